@@ -1,0 +1,162 @@
+// The door kit: everything the module knows of the caller's terminal, keyboard, clock, time limits,
+// log and exit. Nothing above this layer touches a file descriptor, a signal or the clock directly.
+//
+// Screen positions are (row, column) from 1 on an 80 x 25 screen. Attributes are PC text attributes
+// (bits 0-2 foreground, 3 bright, 4-6 background, 7 flashing); -1 means "no change".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace door {
+class Link;
+class Clock;
+}  // namespace door
+
+// Last error codes the kit reports in od_control.od_error.
+enum OdError : int {
+  ERR_NONE = 0,
+  ERR_NOCARRIER,   // the caller's connection is gone
+  ERR_NOGRAPHICS,  // a colour or screen operation needs ANSI/AVATAR the caller lacks
+  ERR_MEMORY,      // a buffer could not be had
+  ERR_PARAMETER,   // a rectangle or argument out of range
+  ERR_FILEOPEN,    // a file could not be opened
+  ERR_LIMIT,       // a limit (windows, lengths) was reached
+};
+
+// Errorlevels of the ends the kit forces itself (documented in the README).
+enum OdExitReason : int {
+  OD_EXIT_CRITICAL = 10,     // the kit cannot run (no configuration file, no terminal)
+  OD_EXIT_CARRIER = 11,      // the caller hung up
+  OD_EXIT_TIMELIMIT = 12,    // the caller's time ran out
+  OD_EXIT_INACTIVITY = 13,   // no key for InactivityTimeout seconds
+};
+
+// od_edit_str flags and results.
+enum : unsigned {
+  EDIT_FLAG_EDIT_STRING = 0x01,   // start from what the buffer holds
+  EDIT_FLAG_ALLOW_CANCEL = 0x02,  // Escape cancels and restores the buffer
+  EDIT_FLAG_AUTO_ENTER = 0x04,    // the field ends by itself when full
+};
+enum OdEditResult : int { EDIT_RETURN_ERROR = 0, EDIT_RETURN_CANCEL = 1, EDIT_RETURN_ACCEPT = 2 };
+
+// The kit's control block: settings the module makes before and after od_init, and what the kit reports.
+struct OdControl {
+  // Caller and visit.
+  std::string info_path;        // drop-file directory (LORD's directory), with a trailing '/' when not empty
+  std::string user_name;        // at most 35 characters
+  std::string user_handle;      // at most 35 characters
+  bool user_ansi = false;
+  bool user_avatar = false;
+  bool user_rip = false;
+  int user_timelimit = 60;      // minutes left; the kit counts it down during the visit
+  long baud = 0;                // connection speed, 0 = local
+  int port = 0;                 // serial port number, 0 = COM1
+  unsigned port_address = 0;
+  int irq = 0;
+  bool use_fossil = false;      // the port is driven through a FOSSIL driver (hand-over line 12)
+  uint8_t node = 0;
+  bool force_local = false;     // forced local mode
+
+  // Program and system.
+  std::string prog_name;        // the kit's program name, at most 39 characters
+  std::string user_location;    // the module's name as the kit holds it
+  std::string sysop_name;       // at most 39 characters
+  std::string system_name;      // at most 39 characters
+  std::string status_help;      // status-line help text
+
+  // Log.
+  std::string log_file_name;
+  bool disable_logging = false;
+
+  // Configuration file.
+  std::string config_file;
+  bool config_reader = false;   // read config_file inside od_init
+  // Called for every non-empty, non-comment line, with the upper-cased keyword and the value.
+  std::function<void(const char* keyword, const char* value)> config_function;
+  std::string door_dir;         // DoorDir: made the current directory after the whole file is read
+
+  // Timers.
+  int inactivity_seconds = 0;   // 0 = no inactivity limit
+  bool time_checks = true;      // time-limit and inactivity checks on
+
+  // Output settings.
+  unsigned char border_chars[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
+  bool page_pausing = false;
+  char colour_char = 0;         // one-character colour prefix; 0 = off (backquote names stay on)
+  bool clear_on_exit = false;
+
+  // Callbacks.
+  std::function<void()> before_exit;
+
+  // Reported by the kit.
+  int od_error = ERR_NONE;
+};
+
+extern OdControl od_control;
+
+// ---- Start and end (called by main and the start-up code) ----
+
+// Starts the kit: reads the configuration file when config_reader is on (ending the program with
+// OD_EXIT_CRITICAL and "Unable to access configuration file." when it cannot), opens the log, starts the
+// time-limit and inactivity timers, sets the terminal up. Safe to call once per process.
+void od_init();
+// Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
+[[noreturn]] void od_exit(int errorlevel, bool hang_up);
+// True while the caller is connected (always true for a local visit until the terminal goes away).
+bool od_carrier();
+// One time-stamped line to the log, unless logging is off. Returns false when it could not be written.
+bool od_log_write(const char* text);
+
+// ---- Output (all of it updates the shadow screen) ----
+
+// printf-style formatting, then colour descriptions between backquotes are interpreted.
+void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Parses one colour description (the text up to a backquote or the end) into an attribute.
+uint8_t od_color_config(const char* description);
+void od_set_attrib(int attribute);
+void od_set_color(int foreground, int background);
+// Sends bytes as they are; local_echo false skips the local screen (RIP for the caller only).
+void od_disp(const char* buffer, size_t length, bool local_echo);
+void od_disp_str(const char* text);
+void od_putch(char c);
+void od_repeat(char c, uint8_t count);
+// Text with ANSI or AVATAR codes, interpreted on the shadow screen; sent to the caller when remote is true.
+void od_disp_emu(const char* text, bool remote);
+void od_emulate(char c);
+// Sends a whole screen file; false when it cannot be opened.
+bool od_send_file(const char* path);
+void od_clr_scr();
+void od_clr_line();
+void od_set_cursor(int row, int column);
+// A box with the window border characters in the current attribute.
+bool od_draw_box(int left, int top, int right, int bottom);
+
+// ---- Screen blocks (rectangles of (character, attribute) byte pairs, row by row) ----
+
+bool od_gettext(int left, int top, int right, int bottom, void* block);
+bool od_puttext(int left, int top, int right, int bottom, const void* block);
+// 4000 bytes: the whole screen.
+bool od_save_screen(void* buffer);
+bool od_restore_screen(const void* buffer);
+// A framed window with a centred title; it saves what it covers. nullptr when it cannot be made.
+void* od_window_create(int left, int top, int right, int bottom, const char* title, int border_attrib,
+                       int title_attrib, int inside_attrib, int reserved);
+bool od_window_remove(void* window);
+
+// ---- Input ----
+
+// One key from the caller; with wait false, 0 at once when none is waiting.
+char od_get_key(bool wait);
+void od_clear_keybuffer();
+// Waits for one of keys (letters in either case) and returns the list's character.
+char od_get_answer(const char* keys);
+// Echoed line input: at most length characters, each from lowest to highest, ends on Enter.
+void od_input_str(char* buffer, int length, unsigned char lowest, unsigned char highest);
+// Field editor at (row, column): format holds one mask character per position ('?' any character,
+// '9' a digit, 'A' a letter). Blank positions show blank_char in normal_attrib; the field being edited
+// shows in highlight_attrib. Returns an OdEditResult.
+int od_edit_str(char* buffer, const char* format, int row, int column, uint8_t normal_attrib,
+                uint8_t highlight_attrib, char blank_char, unsigned flags);

@@ -1,0 +1,86 @@
+// The two things the kit needs from the platform: the caller's connection and a clock.
+// Each has a real implementation and a complete fake, so any menu or game runs headless in a test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace door {
+
+// Monotonic milliseconds, wall-clock seconds and sleeping. All waiting in the kit goes through here.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t monotonic_ms() = 0;
+  virtual int64_t wall_seconds() = 0;
+  virtual void sleep_ms(int64_t ms) = 0;
+};
+
+// The caller's connection. Bytes are always CP437 at this interface.
+class Link {
+ public:
+  virtual ~Link() = default;
+  virtual void send(const char* data, size_t length) = 0;
+  virtual void flush() {}
+  // Waits up to timeout_ms (negative: without limit) for bytes from the caller.
+  // Returns the count read (> 0), 0 when none came in time, -1 when the connection is gone.
+  virtual int receive(char* buffer, size_t capacity, int timeout_ms) = 0;
+  // Terminal set-up and restore (raw mode); no-ops where there is no terminal.
+  virtual void open() {}
+  virtual void close() {}
+};
+
+class RealClock final : public Clock {
+ public:
+  int64_t monotonic_ms() override;
+  int64_t wall_seconds() override;
+  void sleep_ms(int64_t ms) override;
+};
+
+// Time that moves only when someone sleeps or waits: a 60-second game runs in microseconds.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(int64_t start_ms = 1'000'000, int64_t wall_start = 1'700'000'000)
+      : now_(start_ms), wall_base_(wall_start), start_(start_ms) {}
+  int64_t monotonic_ms() override { return now_; }
+  int64_t wall_seconds() override { return wall_base_ + (now_ - start_) / 1000; }
+  void sleep_ms(int64_t ms) override { if (ms > 0) now_ += ms; }
+  void advance_to(int64_t ms) { if (ms > now_) now_ = ms; }
+
+ private:
+  int64_t now_;
+  int64_t wall_base_;
+  int64_t start_;
+};
+
+// A scripted caller on a virtual clock: keys arrive at set virtual times, everything sent is kept.
+class FakeLink final : public Link {
+ public:
+  explicit FakeLink(VirtualClock& clock) : clock_(clock) {}
+  void send(const char* data, size_t length) override { sent_.append(data, length); }
+  int receive(char* buffer, size_t capacity, int timeout_ms) override;
+
+  // Bytes that arrive `after_ms` after the previous scripted arrival (or after now, for the first).
+  void type(const std::string& bytes, int64_t after_ms = 0);
+  // Bytes that arrive at an absolute virtual time.
+  void type_at(int64_t at_ms, const std::string& bytes);
+  // The connection drops once the script is used up (instead of waiting for ever).
+  void hang_up_when_done(bool on = true) { hang_up_ = on; }
+
+  const std::string& sent() const { return sent_; }
+  void clear_sent() { sent_.clear(); }
+
+ private:
+  struct Arrival {
+    int64_t at_ms;
+    std::string bytes;
+  };
+  VirtualClock& clock_;
+  std::deque<Arrival> script_;
+  std::string sent_;
+  bool hang_up_ = false;
+};
+
+}  // namespace door

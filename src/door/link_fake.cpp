@@ -1,0 +1,43 @@
+#include "door/link.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace door {
+
+void FakeLink::type(const std::string& bytes, int64_t after_ms) {
+  int64_t base = script_.empty() ? clock_.monotonic_ms() : std::max(script_.back().at_ms, clock_.monotonic_ms());
+  script_.push_back({base + after_ms, bytes});
+}
+
+void FakeLink::type_at(int64_t at_ms, const std::string& bytes) {
+  auto pos = std::upper_bound(script_.begin(), script_.end(), at_ms,
+                              [](int64_t t, const Arrival& a) { return t < a.at_ms; });
+  script_.insert(pos, {at_ms, bytes});
+}
+
+int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
+  if (capacity == 0) return 0;
+  int64_t now = clock_.monotonic_ms();
+  if (script_.empty()) {
+    if (hang_up_) return -1;
+    // Nobody will ever type: let the time pass so time limits and inactivity still come.
+    clock_.sleep_ms(timeout_ms < 0 ? 24 * 3600 * 1000 : timeout_ms);
+    return 0;
+  }
+  Arrival& next = script_.front();
+  if (next.at_ms > now) {
+    if (timeout_ms >= 0 && next.at_ms > now + timeout_ms) {
+      clock_.sleep_ms(timeout_ms);
+      return 0;
+    }
+    clock_.advance_to(next.at_ms);
+  }
+  size_t n = std::min(capacity, next.bytes.size());
+  std::memcpy(buffer, next.bytes.data(), n);
+  next.bytes.erase(0, n);
+  if (next.bytes.empty()) script_.pop_front();
+  return static_cast<int>(n);
+}
+
+}  // namespace door

@@ -1,0 +1,1 @@
+// The tournament grounds: menus, score tables, ranking and maintenance.
