@@ -110,6 +110,17 @@ bool od_carrier();
 // One time-stamped line to the log, unless logging is off. Returns false when it could not be written.
 bool od_log_write(const char* text);
 
+// ---- Time (every wait and clock read of the module goes through the kit's clock) ----
+
+// Waits on 55 ms timer ticks: more than (ms - 10) / 55 tick boundaries (0 when ms <= 10), at most 30000 ms.
+void mswait(uint16_t milliseconds);
+// Monotonic milliseconds, for pacing frames.
+int64_t od_msec();
+// Wall-clock seconds (like time()), for game time limits and dates.
+int64_t od_time();
+// The run-time millisecond delay that paces game frames.
+void od_sleep(int64_t milliseconds);
+
 // ---- Output (all of it updates the shadow screen) ----
 
 // printf-style formatting, then colour descriptions between backquotes are interpreted.

@@ -1,0 +1,23 @@
+// Shared file access between nodes: every data file is opened, used and closed within one operation,
+// under a lock that stands for the DOS sharing mode, retried on collision.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Open flags for gopen.
+enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2 };
+// Sharing requests.
+enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
+
+// Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
+// creating a missing file; retries collisions and shows the collision and access-denied notices.
+FILE* gopen(const std::string& path, int open_flags, int share);
+// Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
+// "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.
+FILE* myopen(const std::string& path, const char* mode, int share_flag);
+
+// The path of an existing file found without regard to the case of its name (host files come from
+// DOS); the path as given when there is none.
+std::string host_file(const std::string& path);
+bool file_exists(const std::string& path);
