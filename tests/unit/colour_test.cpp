@@ -45,6 +45,8 @@ const ColourCase kColourCases[] = {
     {"PercentInArgumentIsText", "%s", "100%s `green`d", "100%s d", {7, 7, 7, 7, 7, 7, 2}},
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
 class ColourText : public KitTest, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(ColourText, ShowsTheTextInItsColours) {
@@ -132,6 +134,8 @@ std::vector<int> sgr_params(const std::string& sequence) {
   }
   return params;
 }
+
+void PrintTo(const SgrCase& c, std::ostream* os) { *os << c.name; }
 
 class SgrChange : public ::testing::TestWithParam<SgrCase> {};
 

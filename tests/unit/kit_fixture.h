@@ -17,6 +17,11 @@ class KitTest : public ::testing::Test {
     door::kit_attach(&link, &clock);
   }
   void TearDown() override { door::kit_attach(nullptr, nullptr); }
+  // A fresh kit and an empty link, for a test that tries each kind of caller in turn.
+  void restart() {
+    link.clear_sent();
+    SetUp();
+  }
 
   // Caller kinds, as the drop file reports them.
   static void caller_plain() { od_control.user_ansi = od_control.user_avatar = od_control.user_rip = false; }
