@@ -1,7 +1,8 @@
 // Rectangles of the shadow screen: copied out, drawn back, whole screens saved and restored, framed
 // windows and boxes. Everything drawn goes through the one send path, so the shadow stays equal to the
-// caller's terminal. Only cells that differ from what the caller already sees are sent, and the
-// bottom-right cell is never written (terminals differ on whether it scrolls).
+// caller's terminal. Only cells that differ from what the caller already sees are sent. No character
+// is ever written to the bottom-right cell (terminals differ on whether it scrolls); a blank there is
+// made by clearing to the end of the line.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -39,13 +40,17 @@ void draw_cells(int left, int top, int right, int bottom, const unsigned char* b
   const unsigned char* p = block;
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column, p += 2) {
-      if (row == kRows && column == kColumns) continue;
       unsigned char ch = drawable(p[0], avatar);
       const Cell& now = k.screen.cells[row - 1][column - 1];
       if (now.ch == ch && now.attrib == p[1]) continue;
+      bool corner = row == kRows && column == kColumns;
+      if (corner && ch != ' ') continue;  // writing there would scroll on some terminals
       od_set_cursor(row, column);
       od_set_attrib(p[1]);
-      emit(reinterpret_cast<const char*>(&ch), 1);
+      if (corner)
+        od_clr_line();  // a blank in the corner is made by clearing, which never scrolls
+      else
+        emit(reinterpret_cast<const char*>(&ch), 1);
     }
   }
 }
