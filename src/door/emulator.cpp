@@ -3,6 +3,7 @@
 // column 80 wraps at once and scrolls on row 25; ESC[2J homes the cursor; ESC[s / ESC[u keep the
 // position only; form feed clears. With AVATAR on, the AVATAR/0 commands are understood as well.
 #include <algorithm>
+#include <cstring>
 
 #include "door/kit.h"
 
@@ -36,7 +37,7 @@ void clear_screen(ShadowScreen& s) {
 }
 
 void scroll_up(ShadowScreen& s) {
-  std::copy(&s.cells[1][0], &s.cells[kRows][0], &s.cells[0][0]);
+  std::memmove(s.cells[0], s.cells[1], sizeof s.cells[0] * (kRows - 1));
   for (Cell& cell : s.cells[kRows - 1]) blank(cell, 0x07);
 }
 

@@ -15,8 +15,6 @@ namespace door {
 
 namespace {
 
-constexpr size_t kScreenBytes = kRows * kColumns * 2;
-
 // Indexes into od_control.border_chars, in the kit's order.
 enum Border { kUpperLeft, kTop, kUpperRight, kLeft, kLowerLeft, kLowerRight, kBottom, kRight };
 
