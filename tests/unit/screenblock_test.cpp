@@ -49,6 +49,8 @@ struct Rectangle {
   int left, top, right, bottom;
 };
 
+void PrintTo(const Rectangle& r, std::ostream* os) { *os << r.name; }
+
 const Rectangle kEdgeRectangles[] = {
     {"TopRow", 1, 1, 80, 1},          {"BottomRow", 1, 25, 80, 25},     {"LeftColumn", 1, 1, 1, 25},
     {"RightColumn", 80, 1, 80, 25},   {"BottomRightCorner", 79, 24, 80, 25}, {"WholeScreen", 1, 1, 80, 25},
