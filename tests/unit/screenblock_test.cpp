@@ -121,7 +121,26 @@ TEST_P(OffScreen, IsRefusedAndNothingIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Rectangles, OffScreen, ::testing::ValuesIn(kOffScreen),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScreenBlock, BeforeTheFirstClearEveryCellAndMoveIsSent) {
+  // The terminal may still show what was there before the visit.
+  std::vector<unsigned char> blanks(4 * 2);
+  for (size_t i = 0; i < blanks.size(); i += 2) {
+    blanks[i] = ' ';
+    blanks[i + 1] = 0x07;
+  }
+  od_set_cursor(1, 1);
+  EXPECT_EQ(link.sent(), "\x1b[1;1H");
+  ASSERT_TRUE(od_puttext(1, 1, 4, 1, blanks.data()));
+  EXPECT_NE(link.sent().find("    "), std::string::npos);
+  od_clr_scr();
+  link.clear_sent();
+  ASSERT_TRUE(od_puttext(1, 1, 4, 1, blanks.data()));
+  od_set_cursor(1, 1);
+  EXPECT_EQ(link.sent(), "");
+}
+
 TEST_F(ScreenBlock, PuttextSendsOnlyCellsThatDiffer) {
+  od_clr_scr();
   fill_with_pattern();
   std::vector<unsigned char> block(10 * 2);
   od_gettext(11, 5, 20, 5, block.data());
