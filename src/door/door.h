@@ -79,7 +79,8 @@ struct OdControl {
   std::string door_dir;         // DoorDir: made the current directory after the whole file is read
 
   // Timers.
-  int inactivity_seconds = 0;   // 0 = no inactivity limit
+  int inactivity_seconds = 300; // InactivityTimeout; 0 = no inactivity limit
+  int max_door_time = 0;        // MaximumDoorTime: minutes a visit may last at most; 0 = no such limit
   bool time_checks = true;      // time-limit and inactivity checks on
 
   // Output settings.

@@ -1,0 +1,169 @@
+// The life of a visit: the kit's start, its time limits and carrier watch, the log, and the one way out.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "door/config_reader.h"
+#include "door/door.h"
+#include "door/kit.h"
+
+namespace door {
+namespace {
+
+constexpr int64_t kMinuteMs = 60'000;
+constexpr int64_t kIdleWarningLeadMs = 30'000;  // the inactivity warning comes this long before the end
+
+const char* const kConfigMissing = "Unable to access configuration file.";
+
+const char* locale_name() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return nullptr;
+}
+
+bool is_local_visit() { return od_control.force_local || od_control.baud == 0; }
+
+int minutes_left(const Kit& k) { return std::min(od_control.user_timelimit, k.door_minutes_left); }
+
+int64_t idle_limit_ms() { return static_cast<int64_t>(od_control.inactivity_seconds) * 1000; }
+
+int64_t idle_warning_lead_ms() { return std::min(kIdleWarningLeadMs, idle_limit_ms() / 2); }
+
+void log_visit_start() {
+  char line[160];
+  const std::string& who = od_control.user_name.empty() ? od_control.sysop_name : od_control.user_name;
+  std::snprintf(line, sizeof line, "Begin visit: %s, node %d, %d minutes left",
+                who.empty() ? "local" : who.c_str(), od_control.node, od_control.user_timelimit);
+  od_log_write(line);
+}
+
+void forced_end(int errorlevel, const char* reason) {
+  od_log_write(reason);
+  od_exit(errorlevel, false);
+}
+
+}  // namespace
+
+void kit_note_key() {
+  Kit& k = kit();
+  k.last_key_ms = kit_clock().monotonic_ms();
+  k.idle_warned = false;
+}
+
+void kit_lose_carrier() {
+  Kit& k = kit();
+  if (k.carrier_lost) return;
+  k.carrier_lost = true;
+  od_control.od_error = ERR_NOCARRIER;
+  if (k.started && !k.exiting) forced_end(OD_EXIT_CARRIER, "Carrier lost, visit ended");
+}
+
+void kit_check_timers() {
+  Kit& k = kit();
+  if (!k.started || k.exiting || !od_control.time_checks) return;
+  const int64_t now = kit_clock().monotonic_ms();
+  while (now >= k.next_minute_ms) {
+    if (od_control.user_timelimit > 0) --od_control.user_timelimit;
+    if (k.door_minutes_left != INT_MAX && k.door_minutes_left > 0) --k.door_minutes_left;
+    k.next_minute_ms += kMinuteMs;
+  }
+  int left = minutes_left(k);
+  if (left <= 0) forced_end(OD_EXIT_TIMELIMIT, "Time limit reached, visit ended");
+  if ((left == 5 || left == 1) && k.time_warned != left) k.time_warned = left;
+  if (od_control.inactivity_seconds > 0) {
+    int64_t idle = now - k.last_key_ms;
+    if (idle >= idle_limit_ms()) forced_end(OD_EXIT_INACTIVITY, "Inactivity timeout, visit ended");
+    if (!k.idle_warned && idle >= idle_limit_ms() - idle_warning_lead_ms()) k.idle_warned = true;
+  }
+}
+
+int64_t kit_next_timer_ms() {
+  const Kit& k = kit();
+  if (!k.started || k.exiting || !od_control.time_checks) return kForever;
+  int64_t next = k.next_minute_ms;
+  if (od_control.inactivity_seconds > 0) {
+    int64_t end = k.last_key_ms + idle_limit_ms();
+    next = std::min(next, k.idle_warned ? end : end - idle_warning_lead_ms());
+  }
+  return next;
+}
+
+}  // namespace door
+
+void od_init() {
+  door::Kit& k = door::kit();
+  if (k.started) return;
+  static door::StdioLink stdio;
+  static door::RealClock real_clock;
+  const bool own_link = k.link == nullptr;
+  if (own_link) k.link = &stdio;
+  if (!k.clock) k.clock = &real_clock;
+  k.link->open();
+
+  if (od_control.config_reader && !door::read_config_file(od_control.config_file)) {
+    std::string message = std::string(door::kConfigMissing) + "\r\n";
+    k.link->send(message.data(), message.size());
+    od_log_write(door::kConfigMissing);
+    od_exit(OD_EXIT_CRITICAL, false);
+  }
+  if (own_link)
+    stdio.set_utf8(door::wants_utf8(door::is_local_visit(), stdio.output_is_terminal(),
+                                    std::getenv("QARNAIR_CHARSET"), door::locale_name()));
+
+  const int64_t now = k.clock->monotonic_ms();
+  k.visit_start_ms = now;
+  k.last_key_ms = now;
+  k.next_minute_ms = now + door::kMinuteMs;
+  k.door_minutes_left = od_control.max_door_time > 0 ? od_control.max_door_time : INT_MAX;
+  k.started = true;
+  door::log_visit_start();
+}
+
+[[noreturn]] void od_exit(int errorlevel, bool hang_up) {
+  (void)hang_up;  // the BBS owns the connection; a stdio door hangs up by ending
+  door::Kit& k = door::kit();
+  // The before-exit work runs once, even when it ends the program itself (an exit from inside it).
+  if (!k.exiting) {
+    k.exiting = true;
+    if (od_control.before_exit) od_control.before_exit();
+  }
+  if (k.started) {
+    char line[64];
+    std::snprintf(line, sizeof line, "End visit, errorlevel %d", errorlevel);
+    od_log_write(line);
+    k.started = false;
+  }
+  if (k.link) {
+    k.link->flush();
+    k.link->close();
+  }
+  std::fflush(nullptr);
+  std::exit(errorlevel);
+}
+
+bool od_carrier() {
+  door::Kit& k = door::kit();
+  if (!k.carrier_lost && k.link && !k.exiting) door::kit_poll();
+  return !k.carrier_lost;
+}
+
+bool od_log_write(const char* text) {
+  if (od_control.disable_logging) return true;
+  if (od_control.log_file_name.empty() || !text) return false;
+  std::FILE* log = std::fopen(od_control.log_file_name.c_str(), "a");
+  if (!log) return false;
+  std::string clean(text);
+  for (char& c : clean)
+    if (c == '\n' || c == '\r') c = ' ';  // one line per entry
+  std::time_t now = static_cast<std::time_t>(od_time());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(log, "%s  %s\n", stamp, clean.c_str());
+  return std::fclose(log) == 0;
+}
