@@ -15,6 +15,7 @@
 #include "door/kit.h"
 #include "sdk/config.h"
 #include "sdk/globals.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -87,24 +88,18 @@ class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    char pattern[] = "/tmp/qarnair-config-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    fs::current_path(dir_);
+    fs::current_path(tmp_.path());
     set_start_state();
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
     od_control = OdControl{};
     ResetGlobals();
   }
-  std::string write(const std::string& name, const std::string& text) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string write(const std::string& name, const std::string& text) { return tmp_.write(name, text); }
+  TempDir tmp_;
+  const fs::path& dir_ = tmp_.path();
   fs::path old_cwd_;
-  fs::path dir_;
 };
 
 struct ConfigCase {
@@ -272,7 +267,7 @@ TEST_F(ConfigFileTest, FallsBackToBareNameInCurrentDirectory) {
 
 // od_init with the reader on and no file: the message, a log line, and the critical errorlevel.
 TEST_F(ConfigFileTest, MissingFileEndsTheStartWithCriticalErrorlevel) {
-  std::string log = (dir_ / "QARN001.LOG").string();
+  std::string log = tmp_.file("QARN001.LOG");
   EXPECT_EXIT(
       {
         door::VirtualClock clock;
@@ -282,18 +277,13 @@ TEST_F(ConfigFileTest, MissingFileEndsTheStartWithCriticalErrorlevel) {
         od_control.config_reader = true;
         od_control.config_file = (dir_ / "missing" / "NOPE.CFG").string();
         od_control.before_exit = [&] {
-          std::ofstream(dir_ / "sent.txt", std::ios::binary) << link.sent();
+          tmp_.write("sent.txt", link.sent());
         };
         od_init();
       },
       ::testing::ExitedWithCode(OD_EXIT_CRITICAL), "");
-  std::ifstream sent(dir_ / "sent.txt");
-  std::string text((std::istreambuf_iterator<char>(sent)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("Unable to access configuration file."), std::string::npos);
-  std::ifstream logged(log);
-  std::string line;
-  ASSERT_TRUE(std::getline(logged, line));
-  EXPECT_NE(line.find("Unable to access configuration file."), std::string::npos);
+  EXPECT_NE(tmp_.read("sent.txt").find("Unable to access configuration file.\r\n"), std::string::npos);
+  EXPECT_NE(tmp_.read("QARN001.LOG").find("Unable to access configuration file."), std::string::npos);
 }
 
 }  // namespace
