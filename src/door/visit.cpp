@@ -41,9 +41,71 @@ void log_visit_start() {
   od_log_write(line);
 }
 
-void forced_end(int errorlevel, const char* reason) {
+// What the caller reads when the kit ends the visit itself.
+void forced_end(int errorlevel, const char* reason, const char* to_caller) {
   od_log_write(reason);
+  if (to_caller) od_disp_str(to_caller);
   od_exit(errorlevel, false);
+}
+
+// ---- Warnings on the bottom row ----
+
+constexpr int64_t kWarningShownMs = 10'000;  // a time-limit warning stays this long
+constexpr uint8_t kWarningAttrib = 0x4F;     // bright white on red
+
+void remove_warning() {
+  Kit& k = kit();
+  if (!k.warning.shown) return;
+  k.warning.shown = false;
+  if (graphics() == Graphics::Plain) return;
+  // Cells the module has drawn over since keep what it drew.
+  Cell row[kColumns];
+  const Cell* now = k.screen.cells[kRows - 1];
+  for (int c = 0; c < kColumns; ++c) {
+    bool still_ours = now[c].ch == k.warning.drawn[c].ch && now[c].attrib == k.warning.drawn[c].attrib;
+    row[c] = still_ours ? k.warning.covered[c] : now[c];
+  }
+  unsigned char block[kColumns * 2];
+  for (int c = 0; c < kColumns; ++c) {
+    block[c * 2] = row[c].ch;
+    block[c * 2 + 1] = row[c].attrib;
+  }
+  od_puttext(1, kRows, kColumns, kRows, block);
+}
+
+// Shows a warning across the middle of the bottom row; od_puttext puts the cursor and the attribute back.
+void show_warning(const std::string& text, bool idle, int64_t now) {
+  Kit& k = kit();
+  remove_warning();
+  if (graphics() == Graphics::Plain) {
+    od_disp_str(("\a\r\n" + text + "\r\n").c_str());
+    return;
+  }
+  unsigned char block[kColumns * 2];
+  od_gettext(1, kRows, kColumns, kRows, block);
+  for (int c = 0; c < kColumns; ++c) k.warning.covered[c] = Cell{block[c * 2], block[c * 2 + 1]};
+  int width = std::min<int>(static_cast<int>(text.size()), kColumns - 2);
+  int start = (kColumns - width) / 2;
+  for (int i = 0; i < width; ++i) {
+    block[(start + i) * 2] = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+    block[(start + i) * 2 + 1] = kWarningAttrib;
+  }
+  od_puttext(1, kRows, kColumns, kRows, block);
+  for (int c = 0; c < kColumns; ++c) k.warning.drawn[c] = k.screen.cells[kRows - 1][c];
+  k.warning.shown = true;
+  k.warning.idle = idle;
+  k.warning.remove_at_ms = idle ? kForever : now + kWarningShownMs;
+  od_putch('\a');
+}
+
+std::string time_warning(int minutes) {
+  return " Only " + std::to_string(minutes) + (minutes == 1 ? " minute is" : " minutes are") +
+         " left for this visit. ";
+}
+
+std::string idle_warning(int64_t lead_ms) {
+  return " Are you still there? Press a key within " + std::to_string(lead_ms / 1000) +
+         " seconds, or the visit ends. ";
 }
 
 }  // namespace
@@ -52,6 +114,7 @@ void kit_note_key() {
   Kit& k = kit();
   k.last_key_ms = kit_clock().monotonic_ms();
   k.idle_warned = false;
+  if (k.warning.shown && k.warning.idle && !k.exiting) remove_warning();
 }
 
 void kit_lose_carrier() {
@@ -59,32 +122,45 @@ void kit_lose_carrier() {
   if (k.carrier_lost) return;
   k.carrier_lost = true;
   od_control.od_error = ERR_NOCARRIER;
-  if (k.started && !k.exiting) forced_end(OD_EXIT_CARRIER, "Carrier lost, visit ended");
+  if (k.started && !k.exiting) forced_end(OD_EXIT_CARRIER, "Carrier lost, visit ended", nullptr);
 }
 
 void kit_check_timers() {
   Kit& k = kit();
-  if (!k.started || k.exiting || !od_control.time_checks) return;
+  if (!k.started || k.exiting) return;
   const int64_t now = kit_clock().monotonic_ms();
+  if (k.warning.shown && now >= k.warning.remove_at_ms) remove_warning();
+  if (!od_control.time_checks) return;
   while (now >= k.next_minute_ms) {
     if (od_control.user_timelimit > 0) --od_control.user_timelimit;
     if (k.door_minutes_left != INT_MAX && k.door_minutes_left > 0) --k.door_minutes_left;
     k.next_minute_ms += kMinuteMs;
   }
   int left = minutes_left(k);
-  if (left <= 0) forced_end(OD_EXIT_TIMELIMIT, "Time limit reached, visit ended");
-  if ((left == 5 || left == 1) && k.time_warned != left) k.time_warned = left;
+  if (left <= 0)
+    forced_end(OD_EXIT_TIMELIMIT, "Time limit reached, visit ended", "\r\n\r\nYour time for this visit is up.\r\n");
+  if ((left == 5 || left == 1) && k.time_warned != left) {
+    k.time_warned = left;
+    show_warning(time_warning(left), false, now);
+  }
   if (od_control.inactivity_seconds > 0) {
     int64_t idle = now - k.last_key_ms;
-    if (idle >= idle_limit_ms()) forced_end(OD_EXIT_INACTIVITY, "Inactivity timeout, visit ended");
-    if (!k.idle_warned && idle >= idle_limit_ms() - idle_warning_lead_ms()) k.idle_warned = true;
+    if (idle >= idle_limit_ms())
+      forced_end(OD_EXIT_INACTIVITY, "Inactivity timeout, visit ended",
+                 "\r\n\r\nNo key for too long: the visit ends.\r\n");
+    if (!k.idle_warned && idle >= idle_limit_ms() - idle_warning_lead_ms()) {
+      k.idle_warned = true;
+      show_warning(idle_warning(idle_limit_ms() - idle), true, now);
+    }
   }
 }
 
 int64_t kit_next_timer_ms() {
   const Kit& k = kit();
-  if (!k.started || k.exiting || !od_control.time_checks) return kForever;
-  int64_t next = k.next_minute_ms;
+  if (!k.started || k.exiting) return kForever;
+  int64_t next = k.warning.shown ? k.warning.remove_at_ms : kForever;
+  if (!od_control.time_checks) return next;
+  next = std::min(next, k.next_minute_ms);
   if (od_control.inactivity_seconds > 0) {
     int64_t end = k.last_key_ms + idle_limit_ms();
     next = std::min(next, k.idle_warned ? end : end - idle_warning_lead_ms());
