@@ -107,6 +107,7 @@ struct ConfigCase {
   std::string file;
   Settings want;
 };
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
 
 std::string long_text(char c, size_t n) { return std::string(n, c); }
 
@@ -175,6 +176,7 @@ struct DoorDirCase {
   const char* name;
   const char* written;  // relative to the test directory
 };
+void PrintTo(const DoorDirCase& c, std::ostream* os) { *os << c.name; }
 
 const DoorDirCase kDoorDirCases[] = {
     {"WithTrailingSeparator", "lord/kelmora/"},

@@ -1,6 +1,7 @@
 // Keys and waits on the virtual clock: what od_get_key makes of what terminals send, and mswait's ticks.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/door.h"
@@ -36,6 +37,7 @@ struct KeyCase {
   std::string sent;
   std::string keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyCase kKeyCases[] = {
     {"CrLfIsOneEnter", "a\r\nb", "a\rb"},
@@ -114,6 +116,7 @@ struct TickCase {
   uint16_t wait_ms;
   int64_t boundaries;  // tick boundaries passed when the wait ends
 };
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
 const TickCase kTickCases[] = {
     {"ZeroWaitsForNextBoundary", 0, 0, 1},

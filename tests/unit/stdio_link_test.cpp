@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "door/link.h"
@@ -19,6 +20,7 @@ struct CharsetCase {
   const char* locale;
   bool utf8;
 };
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
 
 const CharsetCase kCharsetCases[] = {
     {"LocalUtf8Terminal", true, true, nullptr, "C.UTF-8", true},

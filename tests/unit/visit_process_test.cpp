@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "door/door.h"
@@ -96,6 +97,7 @@ struct EndCase {
   int signal_number;  // 0: the caller's input ends instead
   int errorlevel;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 const EndCase kEndCases[] = {
     {"Sighup", SIGHUP, OD_EXIT_CARRIER},
