@@ -207,6 +207,7 @@ void od_init() {
     k.exiting = true;
     if (od_control.before_exit) od_control.before_exit();
   }
+  if (k.started && od_control.clear_on_exit && !k.carrier_lost) od_clr_scr();
   if (k.started) {
     char line[64];
     std::snprintf(line, sizeof line, "End visit, errorlevel %d", errorlevel);

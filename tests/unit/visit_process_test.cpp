@@ -42,6 +42,14 @@ constexpr int kChildFailed = 99;
   od_exit(key == 'q' ? 0 : kChildFailed, false);
 }
 
+// Reads what the door shows until it says it waits for a key.
+bool door_ready(int screen) {
+  std::string seen;
+  char c;
+  while (seen.find("ready") == std::string::npos && read(screen, &c, 1) == 1) seen += c;
+  return seen.find("ready") != std::string::npos;
+}
+
 // The door side of a visit on two pipes.
 struct PipeVisit {
   pid_t pid = -1;
@@ -67,13 +75,7 @@ struct PipeVisit {
     if (keys >= 0) close(keys);
     if (screen >= 0) close(screen);
   }
-  // Reads until the door says it waits for a key.
-  bool ready() {
-    std::string seen;
-    char c;
-    while (seen.find("ready") == std::string::npos && read(screen, &c, 1) == 1) seen += c;
-    return seen.find("ready") != std::string::npos;
-  }
+  bool ready() const { return door_ready(screen); }
   void hang_up_keyboard() {
     close(keys);
     keys = -1;
@@ -175,12 +177,7 @@ class TerminalVisit : public ::testing::Test {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
   }
-  bool ready() {
-    std::string seen;
-    char c;
-    while (seen.find("ready") == std::string::npos && read(master_, &c, 1) == 1) seen += c;
-    return seen.find("ready") != std::string::npos;
-  }
+  bool ready() const { return door_ready(master_); }
   termios now() {
     termios t{};
     tcgetattr(slave_, &t);
