@@ -20,10 +20,14 @@ namespace {
 constexpr int kChildFailed = 99;
 
 // The kit as a visit starts it: real link and clock, the log, a before-exit callback that leaves a mark.
-[[noreturn]] void run_visit(const TempDir& dir) {
+// It shows a full block (CP437 0xDB) and "ready", then waits for a key.
+[[noreturn]] void run_visit(const TempDir& dir, long baud = 0) {
   alarm(20);  // a child that hangs must not hang the tests
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("QARNAIR_CHARSET");
   door::kit_attach(nullptr, nullptr);
   od_control = OdControl{};
+  od_control.baud = baud;
   od_control.log_file_name = dir.file("QARN001.LOG");
   od_control.user_name = "John Smith";
   od_control.node = 1;
@@ -36,18 +40,18 @@ constexpr int kChildFailed = 99;
     }
   };
   od_init();
-  door::kit().link->send("ready\r\n", 7);
+  door::kit().link->send("\xDBready\r\n", 8);
   door::kit().link->flush();
   char key = od_get_key(true);
   od_exit(key == 'q' ? 0 : kChildFailed, false);
 }
 
-// Reads what the door shows until it says it waits for a key.
-bool door_ready(int screen) {
+// Reads what the door shows until it says it waits for a key; empty when it never does.
+std::string door_ready(int screen) {
   std::string seen;
   char c;
   while (seen.find("ready") == std::string::npos && read(screen, &c, 1) == 1) seen += c;
-  return seen.find("ready") != std::string::npos;
+  return seen.find("ready") != std::string::npos ? seen : std::string();
 }
 
 // The door side of a visit on two pipes.
@@ -75,7 +79,7 @@ struct PipeVisit {
     if (keys >= 0) close(keys);
     if (screen >= 0) close(screen);
   }
-  bool ready() const { return door_ready(screen); }
+  bool ready() const { return door_ready(screen) == "\xDBready"; }  // not a terminal: CP437 as it is
   void hang_up_keyboard() {
     close(keys);
     keys = -1;
@@ -145,7 +149,8 @@ TEST(Visit, KeyEndsNormallyThroughBeforeExitOnce) {
 // A local visit in a terminal: raw while the door runs, as it was afterwards, also after a hang-up.
 class TerminalVisit : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Starts the visit in the pseudo-terminal; baud 0 is a local visit.
+  void start(long baud = 0) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
@@ -170,14 +175,15 @@ class TerminalVisit : public ::testing::Test {
       close(tty);
       close(master_);
       close(slave_);
-      run_visit(dir_);
+      run_visit(dir_, baud);
     }
+    ASSERT_GT(pid_, 0);
   }
   void TearDown() override {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
   }
-  bool ready() const { return door_ready(master_); }
+  std::string ready() const { return door_ready(master_); }
   termios now() {
     termios t{};
     tcgetattr(slave_, &t);
@@ -192,8 +198,8 @@ class TerminalVisit : public ::testing::Test {
 };
 
 TEST_F(TerminalVisit, RawWhileRunningAndRestoredAfter) {
-  ASSERT_GT(pid_, 0);
-  ASSERT_TRUE(ready());
+  start();
+  ASSERT_EQ(ready(), "\u2588ready");  // a local UTF-8 terminal gets its glyphs
   termios raw = now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
@@ -206,9 +212,16 @@ TEST_F(TerminalVisit, RawWhileRunningAndRestoredAfter) {
   EXPECT_EQ(after.c_oflag, before_.c_oflag);
 }
 
+TEST_F(TerminalVisit, RemoteCallerGetsCp437EvenOnAUtf8Terminal) {
+  start(14400);
+  ASSERT_EQ(ready(), "\xDBready");
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_EQ(exit_code(pid_), 0);
+}
+
 TEST_F(TerminalVisit, SighupRestoresTheTerminalToo) {
-  ASSERT_GT(pid_, 0);
-  ASSERT_TRUE(ready());
+  start();
+  ASSERT_FALSE(ready().empty());
   kill(pid_, SIGHUP);
   EXPECT_EQ(exit_code(pid_), OD_EXIT_CARRIER);
   EXPECT_EQ(dir_.read("before-exit"), "before-exit\n");
@@ -218,8 +231,8 @@ TEST_F(TerminalVisit, SighupRestoresTheTerminalToo) {
 }
 
 TEST_F(TerminalVisit, ClosedTerminalIsALostCarrier) {
-  ASSERT_GT(pid_, 0);
-  ASSERT_TRUE(ready());
+  start();
+  ASSERT_FALSE(ready().empty());
   close(master_);
   master_ = -1;
   EXPECT_EQ(exit_code(pid_), OD_EXIT_CARRIER);
