@@ -139,7 +139,9 @@ void kit_check_timers() {
   int left = minutes_left(k);
   if (left <= 0)
     forced_end(OD_EXIT_TIMELIMIT, "Time limit reached, visit ended", "\r\n\r\nYour time for this visit is up.\r\n");
-  if ((left == 5 || left == 1) && k.time_warned != left) {
+  // Warned once when five minutes or fewer are left (at once, for a caller who comes with little time),
+  // and again at the last minute.
+  if ((left <= 5 && k.time_warned == 0) || (left == 1 && k.time_warned > 1)) {
     k.time_warned = left;
     show_warning(time_warning(left), false, now);
   }

@@ -168,6 +168,18 @@ TEST_F(VisitTimers, TimeWarningsAtFiveAndOneMinuteLeaveTheScreenAsItWas) {
   EXPECT_EQ(row_text(25), bottom);
 }
 
+TEST_F(VisitTimers, CallerWithLittleTimeIsWarnedAtOnce) {
+  od_control.user_timelimit = 3;
+  od_init();
+  draw_game_screen();
+  mswait(0);
+  EXPECT_TRUE(has(row_text(25), "Only 3 minutes are left for this visit.")) << row_text(25);
+  od_sleep(60'000);
+  EXPECT_FALSE(has(row_text(25), "minute")) << row_text(25);  // no warning at two minutes
+  od_sleep(60'000);
+  EXPECT_TRUE(has(row_text(25), "Only 1 minute is left for this visit.")) << row_text(25);
+}
+
 TEST_F(VisitTimers, InactivityWarningGoesWithTheNextKey) {
   od_control.inactivity_seconds = 100;
   od_init();
