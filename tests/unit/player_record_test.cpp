@@ -390,6 +390,8 @@ const InvalidAccount kInvalidAccounts[] = {
     {"PartRecordAtTheEnd", 2, 2 * kLordRecordSize + 100},
 };
 
+void PrintTo(const InvalidAccount& c, std::ostream* out) { *out << c.name; }
+
 class InvalidAccounts : public PlayerRecords, public ::testing::WithParamInterface<InvalidAccount> {};
 
 TEST_P(InvalidAccounts, AreReportedAndChangeNothing) {
@@ -484,6 +486,8 @@ const StrayNpc kStrayNpcs[] = {
     {"LoadedFromNpcFile", 1, "Grim Reaper"},
     {"NpcInTheRealName", 0, "an npc of the realm"},
 };
+
+void PrintTo(const StrayNpc& c, std::ostream* out) { *out << c.name; }
 
 class StrayNpcs : public PlayerRecords, public ::testing::WithParamInterface<StrayNpc> {};
 

@@ -110,6 +110,8 @@ const ShareCase kShareCases[] = {
     {"MyopenWriteExclusive", [](const std::string& p) { return myopen(p, "w", SH_DENYRD_WR); }, false, false},
 };
 
+void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.name; }
+
 class SharingModes : public SharedFiles, public ::testing::WithParamInterface<ShareCase> {};
 
 TEST_P(SharingModes, OtherNodesAreLetInOrKeptOutUntilTheClose) {
@@ -177,6 +179,8 @@ const CollisionCase kCollisionCases[] = {
     {"FortyNoNotice", 40, 4, false},  {"FortyOne", 41, 4, true},      {"FortyFive", 45, 4, true},
     {"EightyLastRetry", 80, 8, true},
 };
+
+void PrintTo(const CollisionCase& c, std::ostream* out) { *out << c.name; }
 
 class Collisions : public SharedFiles, public ::testing::WithParamInterface<CollisionCase> {};
 

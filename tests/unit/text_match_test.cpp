@@ -22,6 +22,8 @@ const StripCase kStripCases[] = {
     {"OnlyCodes", "`1`2`3", ""},
 };
 
+void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
+
 class Strip : public ::testing::TestWithParam<StripCase> {};
 
 TEST_P(Strip, DropsEachCodeWithItsCharacter) { EXPECT_STREQ(strip(GetParam().text), GetParam().stripped); }
