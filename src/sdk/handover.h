@@ -1,6 +1,8 @@
-// LORD's hand-over file INFO.<node>, the node file, the presence file and the start of a visit.
+// LORD's hand-over file INFO.<node>, the node file and the presence file.
 #pragma once
 
-void InitLord(int show_info);
+// Reads INFO.<node> and NODE<node>.DAT from the info path into the kit and `lord`, loads the caller's
+// record and writes the presence file; ends the program with errorlevel 1 when it cannot (kit not started).
 void lordinfo();
+// Writes INFO.<node> back (CR LF line ends) with the minutes left; errorlevel 1 through od_exit when it cannot.
 void WriteLordInfo();

@@ -1,32 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cctype>
 #include <string>
 
 #include "sdk/security.h"
+#include "temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class HandOverCode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qarn-security-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    key_path_ = (dir_ / kHandOverKeyFile).string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void WriteKey(const std::string& bytes) { dir_.write(kHandOverKeyFile, bytes); }
 
-  void WriteKey(const std::string& bytes) {
-    std::ofstream(key_path_, std::ios::binary) << bytes;
-  }
-
-  fs::path dir_;
-  std::string key_path_;
+  TempDir dir_;
+  std::string key_path_ = dir_.file(kHandOverKeyFile);
 };
 
 // HMAC-SHA256 known answer (RFC 4231, case 1): the host game can make codes with any HMAC library.
