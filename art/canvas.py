@@ -105,10 +105,11 @@ class Canvas:
 
     # ---- output ----
 
-    def ansi(self, rows=ROWS):
-        """The screen as ANSI art covering `rows` rows. With fewer than 25 rows the cursor is left at the
-        start of the row below the last; blank cells are skipped with cursor moves, not painted."""
-        out = bytearray(b'\x1b[0m\x1b[H')
+    def ansi(self, rows=ROWS, clear=False):
+        """The screen as ANSI art covering `rows` rows, after clearing the screen when `clear` is set.
+        With fewer than 25 rows the cursor is left at the start of the row below the last; blank cells
+        are skipped with cursor moves, not painted."""
+        out = bytearray(b'\x1b[0m' + (b'\x1b[2J' if clear else b'') + b'\x1b[H')
         current = attr(GREY)
         for row in range(1, rows + 1):
             last = max((c for c in range(1, LAST_COLUMN + 1) if not self.blank(row, c)), default=0)

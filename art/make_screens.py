@@ -25,11 +25,12 @@ HERE = pathlib.Path(__file__).resolve().parent
 SCREENS = {}
 
 
-def screen(name, rows=25, free=(), checks=()):
+def screen(name, rows=25, free=(), checks=(), clears=False):
     """Registers a drawing: `free` rectangles (top, left, bottom, right) stay blank for the code's text;
-    `checks` are (description, test(canvas)) pairs the picture must pass."""
+    `checks` are (description, test(canvas)) pairs the picture must pass. A screen the code shows
+    without clearing first (the details and instruction pages) `clears` the screen itself."""
     def register(draw):
-        SCREENS[name] = (draw, rows, free, checks)
+        SCREENS[name] = (draw, rows, free, checks, clears)
         return draw
     return register
 
@@ -120,7 +121,7 @@ def scorlist(c):
     return plain_box(TITLE)
 
 
-@screen('QARNINST', rows=23)
+@screen('QARNINST', rows=23, clears=True)
 def qarninst(c):
     # The pause prompt follows on row 24.
     paragraphs = [
@@ -149,8 +150,8 @@ def intro_plain(title, where):
 
 
 def instructions(name, title, paragraphs, keys):
-    """An instruction page: shown until the caller presses a key."""
-    @screen(name)
+    """An instruction page: shown over the introduction until the caller presses a key."""
+    @screen(name, clears=True)
     def draw(c):
         text_page(c, title, paragraphs + [keys], 'Press any key to return to the marshall')
         return plain_page(title, paragraphs + [keys], 'Press any key to return to the marshall')
@@ -800,11 +801,11 @@ def verify(c, name, rows, free, checks, plain_lines):
 
 def draw_all():
     files = {}
-    for name, (draw, rows, free, checks) in SCREENS.items():
+    for name, (draw, rows, free, checks, clears) in SCREENS.items():
         c = Canvas(name)
         plain_lines = draw(c)
         verify(c, name, rows, free, checks, plain_lines)
-        files[f'{name}.ANS'] = c.ansi(rows)
+        files[f'{name}.ANS'] = c.ansi(rows, clears)
         files[f'{name}.ASC'] = plain(plain_lines)
     files['ZEP_KEYS.RIP'] = rip_keys()
     return files

@@ -60,12 +60,15 @@ TEST(ScreenArt, EveryScreenHasAnAnsiAndAPlainForm) {
 class ShownScreen : public KitTest, public ::testing::WithParamInterface<std::string> {
  protected:
   // The screen as a cleared terminal shows it, with a mark in the bottom-right cell that only a
-  // write there or a scroll can move.
+  // write there or a scroll can move (placed after any clear the screen makes itself).
   void Show(const std::string& content) {
     EXPECT_FALSE(content.empty());
     od_clr_scr();
+    size_t clear = content.rfind("\x1b[2J");
+    size_t drawing = clear == std::string::npos ? 0 : clear + 4;
+    od_disp_emu(content.substr(0, drawing).c_str(), true);
     door::kit().screen.cells[24][79].ch = '#';
-    od_disp_emu(content.c_str(), true);
+    od_disp_emu(content.substr(drawing).c_str(), true);
   }
   static bool MarkStands() { return door::kit().screen.cells[24][79].ch == '#'; }
 };
@@ -113,10 +116,10 @@ void ExpectSameScreen(const door::ShadowScreen& a, const door::ShadowScreen& b) 
 
 TEST_P(AnsiScreen, ArchiveEntryShowsWhatTheFileShows) {
   std::string content = ReadFile(ArtDir() / GetParam());
-  Show(content);
+  od_clr_scr();
+  od_disp_emu(content.c_str(), true);
   door::ShadowScreen from_file = Snapshot();
   od_clr_scr();
-  door::kit().screen.cells[24][79].ch = '#';
   for (const std::string& line : ArchiveLines(GetParam(), content, ArchiveText::kCoded)) {
     od_disp_emu(line.c_str(), true);
   }
@@ -126,10 +129,10 @@ TEST_P(AnsiScreen, ArchiveEntryShowsWhatTheFileShows) {
 TEST_P(PlainScreen, ArchiveEntryShowsWhatTheFileShows) {
   caller_plain();
   std::string content = ReadFile(ArtDir() / GetParam());
-  Show(content);
+  od_clr_scr();
+  od_disp_emu(content.c_str(), true);
   door::ShadowScreen from_file = Snapshot();
   od_clr_scr();
-  door::kit().screen.cells[24][79].ch = '#';
   for (const std::string& line : ArchiveLines(GetParam(), content, ArchiveText::kPlain)) {
     od_disp_emu(line.c_str(), true);
     od_disp_str("\r\n");
@@ -138,6 +141,26 @@ TEST_P(PlainScreen, ArchiveEntryShowsWhatTheFileShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Art, AnsiScreen, ::testing::ValuesIn(ScreenFiles(".ANS")), TestName);
+
+// The tournament details and the instruction pages are shown over the menu or the introduction
+// without a clear: nothing of what was there may show through.
+class ShownWithoutAClear : public ShownScreen {};
+
+TEST_P(ShownWithoutAClear, HidesWhatWasOnTheScreen) {
+  od_clr_scr();
+  for (int row = 1; row <= 24; ++row) {
+    od_set_cursor(row, 1);
+    od_printf("%s", std::string(79, 'X').c_str());
+  }
+  od_disp_emu(ReadFile(ArtDir() / GetParam()).c_str(), true);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_text(row).find('X'), std::string::npos) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, ShownWithoutAClear,
+                         ::testing::Values("QARNINST.ANS", "JOUSINST.ANS", "HORSINST.ANS", "RIVRINST.ANS",
+                                           "WALLINST.ANS", "SBOWINST.ANS", "BOWINST.ANS", "CROSINST.ANS",
+                                           "AXEINST.ANS"),
+                         TestName);
 INSTANTIATE_TEST_SUITE_P(Art, PlainScreen, ::testing::ValuesIn(ScreenFiles(".ASC")), TestName);
 
 // ---- what the games rely on
