@@ -1,0 +1,190 @@
+// mkdemo: a small world to try the tournament in, without a BBS.
+//
+//   mkdemo DEMO_DIR PROGRAM      makes DEMO_DIR/lord (LORD's directory: PLAYER.DAT, INFO.1, NODE1.DAT,
+//                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, links
+//                                to PROGRAM and to the screens and archives built beside it)
+//   mkdemo --hand-over DEMO_DIR  writes INFO.1 afresh (a visit rewrites it) for a local ANSI caller
+//
+// The visit is then: DEMO_DIR/kelmora/qarnair 1 DEMO_DIR/lord/
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "door/door.h"
+#include "sdk/globals.h"
+#include "sdk/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDemoDay = 42;  // LORD's day number in the demo world
+
+struct DemoPlayer {
+  const char* name;  // alias, may carry LORD colour codes
+  const char* real_name;
+  int16_t level;
+  int16_t hit_points;
+  int32_t gold;
+  int32_t bank;
+  int16_t strength;
+  int16_t defense;
+  int16_t charm;
+  int32_t experience;
+  int8_t sex;
+  int16_t married_to;
+  int16_t horse;
+  int8_t skill_class;
+  const char* weapon;
+  const char* armour;
+};
+
+// The caller of the demo is account 0.
+const DemoPlayer kPlayers[] = {
+    {"`2Sir Demo", "Demo Caller", 5, 120, 2500, 10000, 48, 35, 14, 12500, 0, -1, 1, 1, "Two Handed Sword", "Chain Mail"},
+    {"Brynna", "Brynna Hale", 12, 640, 90000, 250000, 310, 260, 40, 2100000, 1, 2, 1, 2, "Dragon Lance", "Dragon Scale"},
+    {"Old Tobin", "Tobin Marsh", 9, 330, 15000, 60000, 150, 120, 22, 420000, 0, 1, 0, 3, "Battle Axe", "Plate Mail"},
+    {"Wren", "Wren Ashby", 2, 30, 300, 0, 14, 9, 3, 900, 1, -1, 0, 3, "Rusted Dagger", "Hooded Cloak"},
+    {"Galen the Bold", "Galen Price", 7, 210, 8000, 32000, 95, 80, 18, 150000, 0, -1, 1, 1, "Barron's Sword", "Scale Mail"},
+};
+
+void Copy(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
+
+PlayerRecord MakeRecord(const DemoPlayer& demo, int16_t account) {
+  PlayerRecord record;
+  Copy(record.name, sizeof record.name, demo.name);
+  Copy(record.plain_name, sizeof record.plain_name, strip(demo.name));
+  Copy(record.real_name, sizeof record.real_name, demo.real_name);
+  record.level = demo.level;
+  record.hit_points = record.max_hit_points = demo.hit_points;
+  record.gold = demo.gold;
+  record.bank = demo.bank;
+  record.strength = demo.strength;
+  record.defense = demo.defense;
+  record.charm = demo.charm;
+  record.experience = demo.experience;
+  record.sex = demo.sex;
+  record.married_to = demo.married_to;
+  record.horse = demo.horse;
+  record.skill_class = demo.skill_class;
+  Copy(record.weapon, sizeof record.weapon, demo.weapon);
+  Copy(record.armour, sizeof record.armour, demo.armour);
+  record.weapon_number = static_cast<int16_t>(demo.level + 2);
+  record.armour_number = static_cast<int16_t>(demo.level + 1);
+  record.forest_fights = 15;
+  record.player_fights = 3;
+  record.gems = static_cast<int16_t>(demo.level * 2);
+  record.lays = static_cast<int16_t>(demo.level / 2);
+  record.kids = demo.married_to >= 0 ? 1 : 0;
+  record.player_kills = static_cast<int16_t>(demo.level / 3);
+  record.death_knight_skill = demo.skill_class == 1 ? static_cast<int8_t>(demo.level / 2) : 0;
+  record.mystical_skill = demo.skill_class == 2 ? static_cast<int8_t>(demo.level / 2) : 0;
+  record.thieving_skill = demo.skill_class == 3 ? static_cast<int8_t>(demo.level / 2) : 0;
+  record.death_knight_uses = record.death_knight_skill;
+  record.mystical_uses = record.mystical_skill;
+  record.thieving_uses = record.thieving_skill;
+  record.last_day_played = record.last_stat_day = kDemoDay;
+  record.counters_day = kDemoDay;
+  Copy(record.time_entered, sizeof record.time_entered, "12:00");
+  record.on_now = account == 0 ? 1 : 0;  // LORD marks the caller who is in the game
+  Copy(record.description_lines[0], sizeof record.description_lines[0], "A traveller come for the tournament.");
+  Copy(record.death_cry, sizeof record.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
+  Copy(record.victory_cry, sizeof record.victory_cry, "YES!, I knew I would conquer you.");
+  record.account = account;
+  return record;
+}
+
+// Text files LORD and the host game read have DOS line ends.
+bool WriteText(const fs::path& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "mkdemo: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::string dos;
+  for (char c : text) {
+    if (c == '\n') dos += '\r';
+    dos += c;
+  }
+  bool written = std::fwrite(dos.data(), 1, dos.size(), file) == dos.size();
+  return std::fclose(file) == 0 && written;
+}
+
+bool WriteHandOver(const fs::path& lord) {
+  return WriteText(lord / "INFO.1",
+                   "0\n3\nRIP NO\nFAIRY NO\n60\nSir Demo\nDemo\nCaller\n0\n0\n0\nINTERNAL\n"
+                   "Demo node\nCLEAN MODE OFF\n");
+}
+
+bool WriteConfiguration(const fs::path& kelmora, const fs::path& lord) {
+  std::string text = "SysopName Demo Sysop\nSystemName The Demo BBS\nBBSDir " + lord.string() +
+                     "/\nNodes 1\nTotal_NPCs 10\n;DisableLogging\n;FALSE\nShowUninstalled FALSE\n"
+                     "MBBS FALSE\nPollTime 50\nMultitasker NONE\n";
+  return WriteText(kelmora / "KELMORA.CFG", text);
+}
+
+// Screens and archives are built beside the program; links keep them as fresh as the program.
+void LinkScreens(const fs::path& from, const fs::path& kelmora) {
+  for (const auto& entry : fs::directory_iterator(from)) {
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".ANS" || extension == ".ASC" || extension == ".RIP" || extension == ".ART") {
+      fs::path link = kelmora / entry.path().filename();
+      fs::remove(link);
+      fs::create_symlink(entry.path(), link);
+    }
+  }
+}
+
+int MakeWorld(const fs::path& demo, const fs::path& program) {
+  if (!fs::exists(program)) {
+    std::fprintf(stderr, "mkdemo: no program at %s\n", program.c_str());
+    return 1;
+  }
+  fs::path lord = demo / "lord";
+  fs::path kelmora = demo / "kelmora";
+  fs::create_directories(lord);
+  fs::create_directories(kelmora);
+
+  bool ok = WriteHandOver(lord) && WriteConfiguration(kelmora, lord) &&
+            WriteText(lord / "NODE1.DAT", "; node 1 of the demo BBS\nLOCAL\n0\nNOPORT\n") &&
+            WriteText(lord / "TIME.DAT", std::to_string(kDemoDay) + "\n") &&
+            WriteText(kelmora / "FAIRTIME.DAT", std::to_string(kDemoDay) + "\n");
+  if (!ok) return 1;
+
+  fs::path link = kelmora / "qarnair";
+  fs::remove(link);
+  fs::create_symlink(program, link);
+  LinkScreens(program.parent_path(), kelmora);
+
+  // The records go through the host game's own writer, so the demo holds what a visit would write.
+  od_control.info_path = lord.string() + "/";
+  doorpath = kelmora.string() + "/";
+  currentday = kDemoDay;
+  int16_t account = 0;
+  for (const DemoPlayer& demo_player : kPlayers) {
+    PlayerRecord record = MakeRecord(demo_player, account);
+    WritePlayerInfo(record, account, 0);
+    ++account;
+  }
+  std::printf("demo world in %s\n", demo.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  od_control.disable_logging = true;
+  if (argc == 3 && std::strcmp(argv[1], "--hand-over") == 0) {
+    return WriteHandOver(fs::absolute(argv[2]) / "lord") ? 0 : 1;
+  }
+  if (argc != 3 || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: mkdemo DEMO_DIR PROGRAM      make a demo world for PROGRAM\n"
+                 "       mkdemo --hand-over DEMO_DIR  write the demo caller's INFO.1 afresh\n");
+    return 1;
+  }
+  return MakeWorld(fs::absolute(argv[1]).lexically_normal(), fs::absolute(argv[2]).lexically_normal());
+}
