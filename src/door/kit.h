@@ -2,8 +2,11 @@
 // except tests, which use kit_attach to run the kit on a FakeLink and a VirtualClock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "door/link.h"
 
@@ -27,6 +30,34 @@ struct ShadowScreen {
   uint8_t attrib = 0x07;   // current drawing attribute on the terminal
 };
 
+// Where the ANSI/AVATAR interpreter stands between bytes: a sequence may arrive split over several sends.
+struct Emulator {
+  enum class State : uint8_t {
+    Text,
+    Escape,         // after ESC
+    Csi,            // after ESC [, reading parameters
+    AvatarCommand,  // after Ctrl-V
+    AvatarAttrib,   // Ctrl-V Ctrl-A, the attribute byte next
+    AvatarRow,      // Ctrl-V Ctrl-H, the row next
+    AvatarColumn,   // ... then the column
+    RepeatChar,     // after Ctrl-Y, the character next
+    RepeatCount,    // ... then the count
+  };
+  static constexpr int kMaxParams = 16;
+  State state = State::Text;
+  int params[kMaxParams] = {};
+  int param_count = 0;     // parameters started so far (a parameter starts at its first digit or ';')
+  unsigned char held = 0;  // the row of Ctrl-V Ctrl-H, the character of Ctrl-Y
+};
+
+// A framed window and what it covers, so removing it puts the screen back.
+struct Window {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<unsigned char> covered;  // (character, attribute) pairs, row by row
+  int row = 1, column = 1;             // cursor when the window was opened
+  uint8_t attrib = 0x07;               // drawing attribute when the window was opened
+};
+
 struct Kit {
   Link* link = nullptr;
   Clock* clock = nullptr;
@@ -35,6 +66,9 @@ struct Kit {
   // Output side.
   ShadowScreen screen;
   int sent_attrib = -1;     // attribute last sent to the caller, -1 before any
+  Emulator emulator;        // the interpreter's place in the bytes sent so far
+  int plain_filter = 0;     // escape sequences being cut out for a plain caller: 0 none, 1 after ESC, 2 in CSI
+  std::vector<std::unique_ptr<Window>> windows;  // open windows, oldest first
 
   // Input side.
   std::string pending_keys;        // bytes received and not yet taken as keys
@@ -45,6 +79,29 @@ struct Kit {
 };
 
 Kit& kit();
+
+// ---- Output core (src/door/output.cpp, emulator.cpp) ----
+
+// What colour and cursor codes the caller's terminal understands. No link (before od_init): Plain.
+enum class Graphics { Plain, Ansi, Avatar };
+Graphics graphics();
+
+// The one send path: every byte for the caller goes through here. remote sends the bytes to the caller
+// (to standard output when no link is attached); shadow interprets them on the shadow screen, so the
+// shadow always equals the caller's terminal. Plain callers never receive escape sequences.
+void emit(const char* bytes, size_t n, bool remote = true, bool shadow = true);
+inline void emit(const std::string& bytes, bool remote = true) { emit(bytes.data(), bytes.size(), remote); }
+
+// Interprets bytes as the caller's terminal does (DOS ANSI.SYS and SyncTERM semantics, AVATAR/0 when
+// avatar is on). Returns true when the bytes set the drawing attribute.
+bool interpret(ShadowScreen& screen, Emulator& emulator, const char* bytes, size_t n, bool avatar);
+
+// The escape sequence that makes a terminal that shows `from` draw in `to` (-1: nothing sent yet):
+// ANSI select-graphic-rendition with only the changes. Empty when nothing changes.
+std::string ansi_attrib_change(int from, uint8_t to);
+
+// A character our own drawing may put in a cell: terminal controls would act instead of showing.
+unsigned char drawable(unsigned char c, bool avatar);
 
 // Points the kit at a link and clock (tests: a FakeLink and a VirtualClock) and resets all its state.
 void kit_attach(Link* link, Clock* clock);

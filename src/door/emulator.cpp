@@ -1,0 +1,337 @@
+// The kit's own terminal interpreter: it runs over every byte sent to the caller and keeps the shadow
+// screen equal to what a BBS caller's terminal (DOS ANSI.SYS, SyncTERM) shows. A character written in
+// column 80 wraps at once and scrolls on row 25; ESC[2J homes the cursor; ESC[s / ESC[u keep the
+// position only; form feed clears. With AVATAR on, the AVATAR/0 commands are understood as well.
+#include <algorithm>
+#include <cstring>
+
+#include "door/kit.h"
+
+namespace door {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kAvatarCommand = 0x16;  // Ctrl-V
+constexpr unsigned char kAvatarRepeat = 0x19;   // Ctrl-Y
+constexpr unsigned char kFormFeed = 0x0C;
+constexpr uint8_t kAvatarClearAttrib = 0x03;    // AVATAR's clear screen resets to cyan
+constexpr int kMaxParam = 9999;
+
+// ANSI colour numbers and PC colour numbers map onto each other through the same table.
+constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void blank(Cell& cell, uint8_t attrib) { cell = Cell{' ', attrib}; }
+
+// Clears cells from (row1, col1) to (row2, col2) inclusive, in reading order, with the drawing attribute.
+void clear_span(ShadowScreen& s, int row1, int col1, int row2, int col2) {
+  int from = (row1 - 1) * kColumns + (col1 - 1);
+  int to = (row2 - 1) * kColumns + (col2 - 1);
+  for (int i = from; i <= to; ++i) blank(s.cells[i / kColumns][i % kColumns], s.attrib);
+}
+
+void clear_screen(ShadowScreen& s) {
+  clear_span(s, 1, 1, kRows, kColumns);
+  s.row = 1;
+  s.column = 1;
+}
+
+void scroll_up(ShadowScreen& s) {
+  std::memmove(s.cells[0], s.cells[1], sizeof s.cells[0] * (kRows - 1));
+  for (Cell& cell : s.cells[kRows - 1]) blank(cell, 0x07);
+}
+
+void line_feed(ShadowScreen& s) {
+  if (s.row == kRows)
+    scroll_up(s);
+  else
+    ++s.row;
+}
+
+void put_glyph(ShadowScreen& s, unsigned char c) {
+  s.cells[s.row - 1][s.column - 1] = Cell{c, s.attrib};
+  if (s.column == kColumns) {
+    s.column = 1;
+    line_feed(s);
+  } else {
+    ++s.column;
+  }
+}
+
+// One byte outside any sequence: a control the terminal acts on, or a glyph. Returns true when it set
+// the attribute (AVATAR's clear screen does).
+bool text_byte(ShadowScreen& s, unsigned char c, bool avatar) {
+  switch (c) {
+    case 0x00:  // NUL: terminals show nothing
+    case 0x07:  // BEL: a sound, nothing on screen
+      return false;
+    case 0x08:
+      if (s.column > 1) --s.column;
+      return false;
+    case 0x09:
+      s.column = std::min(kColumns, ((s.column - 1) / 8 + 1) * 8 + 1);
+      return false;
+    case 0x0A:
+      line_feed(s);
+      return false;
+    case 0x0D:
+      s.column = 1;
+      return false;
+    case kFormFeed:
+      if (avatar) s.attrib = kAvatarClearAttrib;
+      clear_screen(s);
+      return avatar;
+    default:
+      put_glyph(s, c);
+      return false;
+  }
+}
+
+int param(const Emulator& e, int index, int fallback) {
+  if (index >= e.param_count || e.params[index] == 0) return fallback;
+  return e.params[index];
+}
+
+void set_foreground(uint8_t& attrib, int colour) { attrib = static_cast<uint8_t>((attrib & ~0x07) | colour); }
+void set_background(uint8_t& attrib, int colour) {
+  attrib = static_cast<uint8_t>((attrib & ~0x70) | (colour << 4));
+}
+
+void select_graphic_rendition(ShadowScreen& s, const Emulator& e) {
+  int count = std::max(1, e.param_count);  // ESC[m is ESC[0m
+  for (int i = 0; i < count; ++i) {
+    int p = i < e.param_count ? e.params[i] : 0;
+    if (p == 0) {
+      s.attrib = 0x07;
+    } else if (p == 1) {
+      s.attrib |= 0x08;
+    } else if (p == 5 || p == 6) {
+      s.attrib |= 0x80;
+    } else if (p == 22) {
+      s.attrib &= ~0x08;
+    } else if (p == 25) {
+      s.attrib &= ~0x80;
+    } else if (p >= 30 && p <= 37) {
+      set_foreground(s.attrib, kAnsiColour[p - 30]);
+    } else if (p == 39) {
+      set_foreground(s.attrib, 7);
+    } else if (p >= 40 && p <= 47) {
+      set_background(s.attrib, kAnsiColour[p - 40]);
+    } else if (p == 49) {
+      set_background(s.attrib, 0);
+    }
+  }
+}
+
+void erase_in_display(ShadowScreen& s, int how) {
+  if (how == 0) {
+    clear_span(s, s.row, s.column, kRows, kColumns);
+  } else if (how == 1) {
+    clear_span(s, 1, 1, s.row, s.column);
+  } else if (how == 2) {
+    clear_screen(s);
+  }
+}
+
+void erase_in_line(ShadowScreen& s, int how) {
+  if (how == 0) {
+    clear_span(s, s.row, s.column, s.row, kColumns);
+  } else if (how == 1) {
+    clear_span(s, s.row, 1, s.row, s.column);
+  } else if (how == 2) {
+    clear_span(s, s.row, 1, s.row, kColumns);
+  }
+}
+
+// The final byte of ESC [ ... ends the sequence. Returns true when it set the attribute.
+bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
+  switch (final) {
+    case 'm':
+      select_graphic_rendition(s, e);
+      return true;
+    case 'H':
+    case 'f':
+      s.row = std::clamp(param(e, 0, 1), 1, kRows);
+      s.column = std::clamp(param(e, 1, 1), 1, kColumns);
+      break;
+    case 'A':
+      s.row = std::max(1, s.row - param(e, 0, 1));
+      break;
+    case 'B':
+      s.row = std::min(kRows, s.row + param(e, 0, 1));
+      break;
+    case 'C':
+      s.column = std::min(kColumns, s.column + param(e, 0, 1));
+      break;
+    case 'D':
+      s.column = std::max(1, s.column - param(e, 0, 1));
+      break;
+    case 'J':
+      erase_in_display(s, e.param_count ? e.params[0] : 0);
+      break;
+    case 'K':
+      erase_in_line(s, e.param_count ? e.params[0] : 0);
+      break;
+    case 's':
+      s.saved_row = s.row;
+      s.saved_column = s.column;
+      break;
+    case 'u':
+      s.row = s.saved_row;
+      s.column = s.saved_column;
+      break;
+    default:
+      break;  // what ANSI.SYS does not know, it ignores
+  }
+  return false;
+}
+
+void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool& attrib_set) {
+  if (c >= '0' && c <= '9') {
+    if (e.param_count == 0) e.param_count = 1;
+    int& p = e.params[e.param_count - 1];
+    p = std::min(kMaxParam, p * 10 + (c - '0'));
+  } else if (c == ';') {
+    if (e.param_count == 0) e.param_count = 1;
+    if (e.param_count < Emulator::kMaxParams) e.params[e.param_count++] = 0;
+  } else if (c >= 0x40 && c <= 0x7E) {
+    attrib_set |= control_sequence(s, e, c);
+    e.state = Emulator::State::Text;
+  } else if (c < 0x20 && c != kEsc) {
+    attrib_set |= text_byte(s, c, avatar);  // controls inside a sequence still act
+  } else if (c == kEsc) {
+    e.state = Emulator::State::Escape;  // a broken sequence: start again
+  }
+  // '?', '<', '=', '>' and intermediates: private forms, read and ignored
+}
+
+void start_csi(Emulator& e) {
+  e.state = Emulator::State::Csi;
+  e.param_count = 0;
+  std::fill(std::begin(e.params), std::end(e.params), 0);
+}
+
+void avatar_command(ShadowScreen& s, Emulator& e, unsigned char c, bool& attrib_set) {
+  using State = Emulator::State;
+  e.state = State::Text;
+  switch (c) {
+    case 0x01:
+      e.state = State::AvatarAttrib;
+      break;
+    case 0x02:
+      s.attrib |= 0x80;
+      attrib_set = true;
+      break;
+    case 0x03:
+      s.row = std::max(1, s.row - 1);
+      break;
+    case 0x04:
+      s.row = std::min(kRows, s.row + 1);
+      break;
+    case 0x05:
+      s.column = std::max(1, s.column - 1);
+      break;
+    case 0x06:
+      s.column = std::min(kColumns, s.column + 1);
+      break;
+    case 0x07:
+      erase_in_line(s, 0);
+      break;
+    case 0x08:
+      e.state = State::AvatarRow;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool avatar) {
+  using State = Emulator::State;
+  bool attrib_set = false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (e.state) {
+      case State::Text:
+        if (c == kEsc) {
+          e.state = State::Escape;
+        } else if (avatar && c == kAvatarCommand) {
+          e.state = State::AvatarCommand;
+        } else if (avatar && c == kAvatarRepeat) {
+          e.state = State::RepeatChar;
+        } else {
+          attrib_set |= text_byte(s, c, avatar);
+        }
+        break;
+      case State::Escape:
+        if (c == '[')
+          start_csi(e);
+        else
+          e.state = State::Text;  // other escapes mean nothing to ANSI.SYS
+        break;
+      case State::Csi:
+        csi_byte(s, e, c, avatar, attrib_set);
+        break;
+      case State::AvatarCommand:
+        avatar_command(s, e, c, attrib_set);
+        break;
+      case State::AvatarAttrib:
+        s.attrib = c;
+        attrib_set = true;
+        e.state = State::Text;
+        break;
+      case State::AvatarRow:
+        e.held = c;
+        e.state = State::AvatarColumn;
+        break;
+      case State::AvatarColumn:
+        s.row = std::clamp(static_cast<int>(e.held), 1, kRows);
+        s.column = std::clamp(static_cast<int>(c), 1, kColumns);
+        e.state = State::Text;
+        break;
+      case State::RepeatChar:
+        e.held = c;
+        e.state = State::RepeatCount;
+        break;
+      case State::RepeatCount:
+        e.state = State::Text;
+        for (int k = 0; k < c; ++k) attrib_set |= text_byte(s, e.held, avatar);
+        break;
+    }
+  }
+  return attrib_set;
+}
+
+unsigned char drawable(unsigned char c, bool avatar) {
+  switch (c) {
+    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0C: case 0x0D: case kEsc:
+      return ' ';
+    case kAvatarCommand: case kAvatarRepeat:
+      return avatar ? ' ' : c;
+    default:
+      return c;
+  }
+}
+
+std::string ansi_attrib_change(int from, uint8_t to) {
+  if (from == to) return {};
+  std::string params;
+  auto add = [&params](int value) {
+    if (!params.empty()) params += ';';
+    params += std::to_string(value);
+  };
+  int old = from;
+  bool reset = from < 0 || ((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80));
+  if (reset) {
+    add(0);
+    old = 0x07;
+  }
+  if ((to & 0x80) && !(old & 0x80)) add(5);
+  if ((to & 0x08) && !(old & 0x08)) add(1);
+  if ((to & 0x07) != (old & 0x07)) add(30 + kAnsiColour[to & 0x07]);
+  if ((to & 0x70) != (old & 0x70)) add(40 + kAnsiColour[(to >> 4) & 0x07]);
+  return "\x1b[" + params + "m";
+}
+
+}  // namespace door

@@ -1,0 +1,276 @@
+// The kit's output: one send path for every byte, colour descriptions between backquotes, attributes
+// rendered for the caller's terminal with only the changes sent, cursor placement and clearing.
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "door/door.h"
+#include "door/kit.h"
+
+namespace door {
+
+namespace {
+
+constexpr char kColourDelimiter = '`';
+constexpr size_t kPrintfBuffer = 512;  // at most 511 characters of formatted text per call
+constexpr size_t kMaxWord = 39;        // colour words are cut to this length before lookup
+
+// The colour-name table, looked up in this order. BROWN and GREY are YELLOW and WHITE again.
+enum : int { kBright = 10, kFlashing = 11 };
+constexpr const char* kColourNames[] = {"BLACK", "BLUE",  "GREEN", "CYAN", "RED",    "MAGENTA",
+                                        "YELLOW", "WHITE", "BROWN", "GREY", "BRIGHT", "FLASHING"};
+constexpr int kColourOf[] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7};
+
+int colour_word(const char* word, size_t length) {
+  char upper[kMaxWord + 1];
+  size_t n = length < kMaxWord ? length : kMaxWord;
+  for (size_t i = 0; i < n; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+  upper[n] = '\0';
+  for (int i = 0; i < static_cast<int>(std::size(kColourNames)); ++i)
+    if (std::strcmp(upper, kColourNames[i]) == 0) return i;
+  return -1;
+}
+
+bool word_break(char c) { return c == ' ' || c == '\t'; }
+
+// Cuts escape sequences out of what a plain caller receives; the state carries over between sends.
+std::string without_escapes(const char* bytes, size_t n, int& state) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    char c = bytes[i];
+    if (state == 0) {
+      if (c == '\x1b')
+        state = 1;
+      else
+        out += c;
+    } else if (state == 1) {
+      state = c == '[' ? 2 : 0;
+    } else if (static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7E) {
+      state = 0;
+    }
+  }
+  return out;
+}
+
+void send_to_caller(const char* bytes, size_t n) {
+  Kit& k = kit();
+  if (k.link) {
+    k.link->send(bytes, n);
+  } else {
+    // Before the kit has a link (start-up messages): plain text on standard output.
+    std::fwrite(bytes, 1, n, stdout);
+    std::fflush(stdout);
+  }
+}
+
+// Shows text with colour descriptions: runs between backquotes are sent, descriptions set the colour.
+void show_coloured(const char* text) {
+  const char* run = text;
+  const char* p = text;
+  while (*p) {
+    if (*p != door::kColourDelimiter) {
+      ++p;
+      continue;
+    }
+    emit(run, static_cast<size_t>(p - run));
+    const char* description = p + 1;
+    if (*description == '\0') return;  // a lone backquote at the end is dropped
+    od_set_attrib(od_color_config(description));
+    const char* close = std::strchr(description, kColourDelimiter);
+    if (!close) return;  // an unclosed description swallows the rest
+    run = p = close + 1;
+  }
+  emit(run, static_cast<size_t>(p - run));
+}
+
+bool on_screen(int row, int column) { return row >= 1 && row <= kRows && column >= 1 && column <= kColumns; }
+
+}  // namespace
+
+Graphics graphics() {
+  if (!kit().link) return Graphics::Plain;
+  if (od_control.user_avatar) return Graphics::Avatar;
+  if (od_control.user_ansi || od_control.user_rip) return Graphics::Ansi;
+  return Graphics::Plain;
+}
+
+void emit(const char* bytes, size_t n, bool remote, bool shadow) {
+  if (n == 0) return;
+  Kit& k = kit();
+  std::string filtered;
+  if (graphics() == Graphics::Plain) {
+    filtered = without_escapes(bytes, n, k.plain_filter);
+    bytes = filtered.data();
+    n = filtered.size();
+    if (n == 0) return;
+  }
+  if (remote) send_to_caller(bytes, n);
+  if (shadow) {
+    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link);
+    if (attrib_set && remote) k.sent_attrib = k.screen.attrib;
+  }
+}
+
+}  // namespace door
+
+using door::emit;
+using door::Graphics;
+using door::kit;
+
+uint8_t od_color_config(const char* description) {
+  uint8_t attrib = 0x07;
+  int colours_seen = 0;
+  const char* p = description;
+  while (*p && *p != door::kColourDelimiter) {
+    if (door::word_break(*p)) {
+      ++p;
+      continue;
+    }
+    const char* word = p;
+    while (*p && *p != door::kColourDelimiter && !door::word_break(*p)) ++p;
+    int index = door::colour_word(word, static_cast<size_t>(p - word));
+    if (index == door::kBright) {
+      attrib |= 0x08;
+    } else if (index == door::kFlashing) {
+      attrib |= 0x80;
+    } else if (index >= 0) {
+      int colour = door::kColourOf[index];
+      if (colours_seen++ == 0)
+        attrib = static_cast<uint8_t>((attrib & ~0x07) | colour);
+      else
+        attrib = static_cast<uint8_t>((attrib & ~0x70) | (colour << 4));
+    }
+  }
+  return attrib;
+}
+
+void od_printf(const char* format, ...) {
+  static char buffer[door::kPrintfBuffer];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return;
+  door::show_coloured(buffer);
+}
+
+void od_set_attrib(int attribute) {
+  if (attribute < 0) return;
+  auto to = static_cast<uint8_t>(attribute);
+  door::Kit& k = kit();
+  switch (door::graphics()) {
+    case Graphics::Plain:
+      od_control.od_error = ERR_NOGRAPHICS;
+      return;
+    case Graphics::Avatar:
+      if (k.sent_attrib != to) {
+        const char command[] = {'\x16', '\x01', static_cast<char>(to)};
+        emit(command, sizeof command);
+      }
+      break;
+    case Graphics::Ansi:
+      emit(door::ansi_attrib_change(k.sent_attrib, to));
+      break;
+  }
+  k.sent_attrib = to;
+}
+
+void od_set_color(int foreground, int background) {
+  if (foreground < 0 || background < 0) return;
+  od_set_attrib((foreground | background << 4) & 0xFF);
+}
+
+void od_disp(const char* buffer, size_t length, bool local_echo) { emit(buffer, length, true, local_echo); }
+
+void od_disp_str(const char* text) { emit(text, std::strlen(text)); }
+
+void od_putch(char c) { emit(&c, 1); }
+
+void od_repeat(char c, uint8_t count) {
+  if (count == 0) return;
+  if (door::graphics() == Graphics::Avatar && count > 3) {
+    const char command[] = {'\x19', c, static_cast<char>(count)};
+    emit(command, sizeof command);
+    return;
+  }
+  emit(std::string(count, c));
+}
+
+void od_disp_emu(const char* text, bool remote) { emit(text, std::strlen(text), remote); }
+
+void od_emulate(char c) { emit(&c, 1); }
+
+bool od_send_file(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    od_control.od_error = ERR_FILEOPEN;
+    return false;
+  }
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    // Ctrl-Z ends a DOS text file; what follows (a SAUCE record) is not for the screen.
+    const void* end = std::memchr(chunk, 0x1A, n);
+    if (end) n = static_cast<size_t>(static_cast<const char*>(end) - chunk);
+    emit(chunk, n);
+    if (end) break;
+  }
+  std::fclose(file);
+  return true;
+}
+
+void od_clr_scr() {
+  switch (door::graphics()) {
+    case Graphics::Ansi:
+      // ESC[2J homes the cursor on BBS terminals; the ESC[H is for terminals where it does not.
+      emit(std::string("\x1b[2J\x1b[H"));
+      break;
+    case Graphics::Avatar:
+    case Graphics::Plain:
+      emit(std::string("\x0c"));
+      break;
+  }
+}
+
+void od_clr_line() {
+  door::Kit& k = kit();
+  switch (door::graphics()) {
+    case Graphics::Ansi:
+      emit(std::string("\x1b[K"));
+      break;
+    case Graphics::Avatar:
+      emit(std::string("\x16\x07"));
+      break;
+    case Graphics::Plain: {
+      // Blanks to the end of the line (short of the last column, which would wrap) and back again.
+      int width = door::kColumns - k.screen.column;
+      if (width <= 0) return;
+      emit(std::string(static_cast<size_t>(width), ' ') + std::string(static_cast<size_t>(width), '\b'));
+      break;
+    }
+  }
+}
+
+void od_set_cursor(int row, int column) {
+  if (!door::on_screen(row, column)) {
+    od_control.od_error = ERR_PARAMETER;
+    return;
+  }
+  door::Kit& k = kit();
+  Graphics mode = door::graphics();
+  if (mode == Graphics::Plain) {
+    od_control.od_error = ERR_NOGRAPHICS;
+    return;
+  }
+  if (k.screen.row == row && k.screen.column == column) return;
+  if (mode == Graphics::Avatar) {
+    const char command[] = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
+    emit(command, sizeof command);
+  } else {
+    char command[16];
+    int n = std::snprintf(command, sizeof command, "\x1b[%d;%dH", row, column);
+    emit(command, static_cast<size_t>(n));
+  }
+}
