@@ -120,7 +120,7 @@ void PlayersInfo(const PlayerRecord& record) {
   if (record.horse == 1) od_printf("`DARK GREEN`  You are travelling with a `bright green`Horse`green`.\n\r");
   if (lord.has_fairy == 1) od_printf("`DARK GREEN`  You currently have a `bright green`Fairy`green`.\n\r");
   od_printf("\n\r");
-  pause();
+  g_pause();
 }
 
 void Information() {

@@ -195,7 +195,7 @@ int32_t GetAmount(const char* line1, const char* line2, int kind) {
   return amount;
 }
 
-void pause() {
+void g_pause() {
   od_repeat(' ', kPauseIndent);
   od_printf("%s", kPauseText);
   od_get_key(true);

@@ -31,8 +31,9 @@ enum : int { AMOUNT_GEMS = 0, AMOUNT_GOLD = 1, AMOUNT_ANY = 3 };
 // Boxed amount prompt titled "Enter an Amount". Gold and gems are checked against what the caller has
 // and taken (the record is saved); refused amounts give 0. AMOUNT_ANY returns what was typed.
 int32_t GetAmount(const char* line1, const char* line2, int kind);
-// "< Press any key to continue >" and one key.
-void pause();
+// The pause: "< Press any key to continue >" and one key. (Named g_pause: the C library's pause()
+// from <unistd.h> takes the plain name.)
+void g_pause();
 // Random integers from 0 to n inclusive.
 int16_t g_rand(int16_t n);
 int32_t l_rand(int32_t n);

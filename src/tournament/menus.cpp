@@ -79,7 +79,7 @@ void suffer(const Mishap& mishap) {
 
 Next show_details() {
   g_send_file("QARNINST");
-  pause();
+  g_pause();
   return Next::Stay;
 }
 
@@ -90,7 +90,7 @@ Next enter_courtyard() {
 
 Next view_information() {
   Information();
-  pause();
+  g_pause();
   return Next::Stay;
 }
 
