@@ -34,6 +34,7 @@ void clear_screen(ShadowScreen& s) {
   clear_span(s, 1, 1, kRows, kColumns);
   s.row = 1;
   s.column = 1;
+  s.cells_known = s.cursor_known = true;
 }
 
 void scroll_up(ShadowScreen& s) {
@@ -153,6 +154,7 @@ bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
     case 'f':
       s.row = std::clamp(param(e, 0, 1), 1, kRows);
       s.column = std::clamp(param(e, 1, 1), 1, kColumns);
+      s.cursor_known = true;
       break;
     case 'A':
       s.row = std::max(1, s.row - param(e, 0, 1));
@@ -288,6 +290,7 @@ bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool a
       case State::AvatarColumn:
         s.row = std::clamp(static_cast<int>(e.held), 1, kRows);
         s.column = std::clamp(static_cast<int>(c), 1, kColumns);
+        s.cursor_known = true;
         e.state = State::Text;
         break;
       case State::RepeatChar:

@@ -28,6 +28,11 @@ struct ShadowScreen {
   int saved_row = 1;
   int saved_column = 1;
   uint8_t attrib = 0x07;   // current drawing attribute on the terminal
+  // What the terminal showed before the kit started is unknown: the cells are known once the whole
+  // screen has been cleared, the cursor once it has been placed. Until then nothing is skipped as
+  // "already there".
+  bool cells_known = false;
+  bool cursor_known = false;
 };
 
 // Where the ANSI/AVATAR interpreter stands between bytes: a sequence may arrive split over several sends.

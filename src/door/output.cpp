@@ -264,7 +264,7 @@ void od_set_cursor(int row, int column) {
     od_control.od_error = ERR_NOGRAPHICS;
     return;
   }
-  if (k.screen.row == row && k.screen.column == column) return;
+  if (k.screen.cursor_known && k.screen.row == row && k.screen.column == column) return;
   if (mode == Graphics::Avatar) {
     const char command[] = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
     emit(command, sizeof command);

@@ -40,7 +40,7 @@ void draw_cells(int left, int top, int right, int bottom, const unsigned char* b
     for (int column = left; column <= right; ++column, p += 2) {
       unsigned char ch = drawable(p[0], avatar);
       const Cell& now = k.screen.cells[row - 1][column - 1];
-      if (now.ch == ch && now.attrib == p[1]) continue;
+      if (k.screen.cells_known && now.ch == ch && now.attrib == p[1]) continue;
       bool corner = row == kRows && column == kColumns;
       if (corner && ch != ' ') continue;  // writing there would scroll on some terminals
       od_set_cursor(row, column);

@@ -1,6 +1,7 @@
 // The kit's terminal interpreter: bytes in, the screen a BBS caller's terminal shows out.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,25 @@ TEST(EmulatorAttribute, ReportsWhetherTheBytesSetTheAttribute) {
   EXPECT_FALSE(door::interpret(screen, emulator, "abc\x1b[2J", 7, false));
   EXPECT_TRUE(door::interpret(screen, emulator, "\x1b[31mx", 6, false));
   EXPECT_TRUE(door::interpret(screen, emulator, "\x0c", 1, true));
+}
+
+// Screen files come from outside: any bytes at all keep the cursor on the screen.
+TEST(EmulatorAttribute, AnyBytesKeepTheCursorOnTheScreen) {
+  std::mt19937 engine(2024);
+  const std::string alphabet = "\x1b[;0123456789HfABCDJKmsu\x16\x19\x01\x08\x0c\r\n\b\tx";
+  for (int run = 0; run < 200; ++run) {
+    door::ShadowScreen screen;
+    door::Emulator emulator;
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) {
+      bytes += engine() % 4 ? alphabet[engine() % alphabet.size()] : static_cast<char>(engine() % 256);
+    }
+    door::interpret(screen, emulator, bytes.data(), bytes.size(), run % 2 == 0);
+    ASSERT_GE(screen.row, 1);
+    ASSERT_LE(screen.row, door::kRows);
+    ASSERT_GE(screen.column, 1);
+    ASSERT_LE(screen.column, door::kColumns);
+  }
 }
 
 }  // namespace

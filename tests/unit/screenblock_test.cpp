@@ -49,6 +49,8 @@ struct Rectangle {
   int left, top, right, bottom;
 };
 
+void PrintTo(const Rectangle& r, std::ostream* os) { *os << r.name; }
+
 const Rectangle kEdgeRectangles[] = {
     {"TopRow", 1, 1, 80, 1},          {"BottomRow", 1, 25, 80, 25},     {"LeftColumn", 1, 1, 1, 25},
     {"RightColumn", 80, 1, 80, 25},   {"BottomRightCorner", 79, 24, 80, 25}, {"WholeScreen", 1, 1, 80, 25},
@@ -119,7 +121,26 @@ TEST_P(OffScreen, IsRefusedAndNothingIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Rectangles, OffScreen, ::testing::ValuesIn(kOffScreen),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScreenBlock, BeforeTheFirstClearEveryCellAndMoveIsSent) {
+  // The terminal may still show what was there before the visit.
+  std::vector<unsigned char> blanks(4 * 2);
+  for (size_t i = 0; i < blanks.size(); i += 2) {
+    blanks[i] = ' ';
+    blanks[i + 1] = 0x07;
+  }
+  od_set_cursor(1, 1);
+  EXPECT_EQ(link.sent(), "\x1b[1;1H");
+  ASSERT_TRUE(od_puttext(1, 1, 4, 1, blanks.data()));
+  EXPECT_NE(link.sent().find("    "), std::string::npos);
+  od_clr_scr();
+  link.clear_sent();
+  ASSERT_TRUE(od_puttext(1, 1, 4, 1, blanks.data()));
+  od_set_cursor(1, 1);
+  EXPECT_EQ(link.sent(), "");
+}
+
 TEST_F(ScreenBlock, PuttextSendsOnlyCellsThatDiffer) {
+  od_clr_scr();
   fill_with_pattern();
   std::vector<unsigned char> block(10 * 2);
   od_gettext(11, 5, 20, 5, block.data());
