@@ -79,7 +79,8 @@ struct OdControl {
   std::string door_dir;         // DoorDir: made the current directory after the whole file is read
 
   // Timers.
-  int inactivity_seconds = 0;   // 0 = no inactivity limit
+  int inactivity_seconds = 300; // InactivityTimeout; 0 = no inactivity limit
+  int max_door_time = 0;        // MaximumDoorTime: minutes a visit may last at most; 0 = no such limit
   bool time_checks = true;      // time-limit and inactivity checks on
 
   // Output settings.
@@ -159,15 +160,24 @@ bool od_window_remove(void* window);
 
 // ---- Input ----
 
-// One key from the caller; with wait false, 0 at once when none is waiting.
+// One key from the caller; with wait false, 0 at once when none is waiting. CR LF and CR NUL come as one
+// CR, DEL as Backspace (0x08), NUL is never a key; nothing else is changed (cursor keys arrive as their
+// escape sequences). Waiting keeps the time limits running; a lost carrier ends a started visit, and
+// makes a kit that was never started return 0.
 char od_get_key(bool wait);
 void od_clear_keybuffer();
 // Waits for one of keys (letters in either case) and returns the list's character.
 char od_get_answer(const char* keys);
-// Echoed line input: at most length characters, each from lowest to highest, ends on Enter.
+// Echoed line input: at most length characters, each from lowest to highest, ends on Enter (then CR LF is
+// echoed). Backspace erases. buffer holds length + 1 bytes.
 void od_input_str(char* buffer, int length, unsigned char lowest, unsigned char highest);
-// Field editor at (row, column): format holds one mask character per position ('?' any character,
-// '9' a digit, 'A' a letter). Blank positions show blank_char in normal_attrib; the field being edited
-// shows in highlight_attrib. Returns an OdEditResult.
+// Field editor at (row, column): format holds one mask character per position ('9' a digit, 'A' a letter,
+// '?' or anything else any character that shows as itself; control codes are never taken). The field
+// shows in highlight_attrib while it is edited and in normal_attrib afterwards, blank positions as
+// blank_char. Keys: text is inserted at the cursor; Backspace, Delete, Left/Right (also Ctrl-S/Ctrl-D),
+// Home, End, Ctrl-Y clears; Enter accepts; Escape cancels with EDIT_FLAG_ALLOW_CANCEL. buffer holds
+// strlen(format) + 1 bytes; after a cancel it holds what it held before. Returns an OdEditResult;
+// EDIT_RETURN_ERROR for a field off the screen (or over the bottom-right cell), a plain caller, or a
+// caller who is gone.
 int od_edit_str(char* buffer, const char* format, int row, int column, uint8_t normal_attrib,
                 uint8_t highlight_attrib, char blank_char, unsigned flags);

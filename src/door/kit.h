@@ -2,6 +2,7 @@
 // except tests, which use kit_attach to run the kit on a FakeLink and a VirtualClock.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,15 @@ struct Window {
   uint8_t attrib = 0x07;               // drawing attribute when the window was opened
 };
 
+// A warning the kit shows on the bottom row, and what that row held before.
+struct BottomWarning {
+  bool shown = false;
+  bool idle = false;               // the inactivity warning (a key takes it away)
+  int64_t remove_at_ms = 0;
+  Cell covered[kColumns];          // the row as it was
+  Cell drawn[kColumns];            // the row as the warning left it
+};
+
 struct Kit {
   Link* link = nullptr;
   Clock* clock = nullptr;
@@ -76,9 +86,15 @@ struct Kit {
   std::vector<std::unique_ptr<Window>> windows;  // open windows, oldest first
 
   // Input side.
-  std::string pending_keys;        // bytes received and not yet taken as keys
+  std::string pending_keys;        // keys received (already normalised) and not yet taken
+  bool after_cr = false;           // the last key was CR: an LF right after it is part of the same Enter
   int64_t last_key_ms = 0;         // for the inactivity timer
   int64_t visit_start_ms = 0;      // for the time limit
+  int64_t next_minute_ms = 0;      // when the caller's minutes next count down
+  int door_minutes_left = 0;       // MaximumDoorTime's own count; INT_MAX when there is no such limit
+  int time_warned = 0;             // minutes left at the last time-limit warning, 0 before any
+  bool idle_warned = false;        // the inactivity warning is out for this idle spell
+  BottomWarning warning;
   bool carrier_lost = false;
   bool exiting = false;
 };
@@ -109,6 +125,38 @@ std::string ansi_attrib_change(int from, uint8_t to);
 unsigned char drawable(unsigned char c, bool avatar);
 
 // Points the kit at a link and clock (tests: a FakeLink and a VirtualClock) and resets all its state.
+// A kit started with od_init on such a link runs its timers on that clock; od_exit still ends the
+// process, so tests of the ends the kit forces run it in a child (a death test or a fork).
 void kit_attach(Link* link, Clock* clock);
+
+// ---- Waiting and input (shared by the input, clock and visit sources) ----
+
+constexpr int64_t kForever = INT64_MAX;
+constexpr int64_t kTickMs = 55;          // the PC timer tick mswait counts in
+constexpr int64_t kMswaitCapMs = 30000;
+
+// The kit's clock: the attached one, or the real clock before anything is attached.
+Clock& kit_clock();
+// When mswait(milliseconds) begun at now_ms ends: the next tick boundary after (ms - 10) / 55 more.
+int64_t mswait_deadline(int64_t now_ms, uint16_t milliseconds);
+// Waits until the clock reads deadline_ms (kForever: no limit) or, with until_key, until a key is waiting.
+// Meanwhile reads what the caller sends and keeps the time limits and the carrier watched. Returns at
+// once when the carrier is gone (a started kit ends the visit instead).
+void kit_wait(int64_t deadline_ms, bool until_key);
+// Takes what the caller has sent so far, without waiting.
+void kit_poll();
+// Keys as they come off the link: CR LF and CR NUL become one CR, NUL is dropped, DEL becomes Backspace.
+void kit_take_bytes(const char* data, size_t length);
+
+// ---- Timers and the forced ends (visit source) ----
+
+// Counts the minutes down, warns, and ends the visit when a limit is reached.
+void kit_check_timers();
+// The next moment kit_check_timers has something to do, kForever when nothing.
+int64_t kit_next_timer_ms();
+// The caller's connection is gone: record it, and end a started visit through od_exit.
+void kit_lose_carrier();
+// A key came in: the caller is there, so an inactivity warning goes away.
+void kit_note_key();
 
 }  // namespace door

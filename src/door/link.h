@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace door {
 
@@ -38,6 +39,56 @@ class RealClock final : public Clock {
   int64_t wall_seconds() override;
   void sleep_ms(int64_t ms) override;
 };
+
+// The caller on standard input and output, as a Linux BBS hands a native door its connection.
+// A terminal on stdin is put in raw mode by open() and restored by close() (and at process exit).
+// End of input, EIO, POLLHUP, SIGHUP and SIGTERM all mean the connection is gone: receive() returns -1
+// from then on. Output is buffered and written out before every wait for input.
+class StdioLink final : public Link {
+ public:
+  explicit StdioLink(int in_fd = 0, int out_fd = 1);
+  ~StdioLink() override;
+  StdioLink(const StdioLink&) = delete;
+  StdioLink& operator=(const StdioLink&) = delete;
+
+  void send(const char* data, size_t length) override;
+  void flush() override;
+  int receive(char* buffer, size_t capacity, int timeout_ms) override;
+  void open() override;
+  void close() override;
+
+  // Translate CP437 to UTF-8 on the way out (and UTF-8 keys back to CP437 on the way in).
+  void set_utf8(bool on) { utf8_ = on; }
+  bool utf8() const { return utf8_; }
+  bool output_is_terminal() const;
+  // The signal that ended the connection (SIGHUP, SIGTERM...), 0 when none did.
+  static int ending_signal();
+
+ private:
+  void write_all(const char* data, size_t length);
+  size_t take_input(char* buffer, size_t count);
+
+  int in_fd_;
+  int out_fd_;
+  bool utf8_ = false;
+  bool gone_ = false;
+  bool opened_ = false;
+  std::string out_;           // bytes waiting to be written
+  std::string utf8_partial_;  // a UTF-8 key split over two reads
+};
+
+// Whether a visit's CP437 output is translated to UTF-8. Remote callers get raw CP437 (their BBS
+// translates if it must); a local visit on a terminal whose locale is UTF-8 is translated.
+// charset_override is QARNAIR_CHARSET ("cp437" or "utf8" decide alone; anything else is ignored),
+// locale the first set of LC_ALL, LC_CTYPE, LANG.
+bool wants_utf8(bool local, bool output_is_terminal, const char* charset_override, const char* locale);
+
+// The UTF-8 form of one CP437 byte as a local terminal should show it. The control bytes a terminal must
+// act on (NUL, BEL, BS, TAB, LF, CR, ESC) stay themselves; every other byte shows its glyph.
+std::string_view cp437_to_utf8(unsigned char c);
+// The CP437 byte for a key typed as a Unicode code point: ASCII and the upper half of CP437; -1 for the rest
+// (a glyph of the control range typed locally must not turn into a control key).
+int unicode_to_cp437(uint32_t code_point);
 
 // Time that moves only when someone sleeps or waits: a 60-second game runs in microseconds.
 class VirtualClock final : public Clock {

@@ -1,0 +1,259 @@
+// The kit's configuration reader: keyword lines, the kit's own keywords applied, every line handed to the
+// module's extra-keyword callback.
+#include "door/config_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <strings.h>
+
+#include "door/door.h"
+
+namespace door {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int to_int(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
+int not_negative(long value) { return value < 0 ? 0 : to_int(value); }
+
+std::string with_slash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// A directory keeps no trailing separator, except a root ("/", "C:/") or a single character.
+std::string without_slash(std::string dir) {
+  bool root = dir == "/" || (dir.size() == 3 && dir[1] == ':' && dir[2] == '/');
+  if (dir.size() > 1 && !root && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string cut(std::string_view text, size_t length) { return std::string(text.substr(0, length)); }
+
+// Each handler applies one keyword and returns the value as it leaves it.
+using Apply = std::string (*)(const std::string& value);
+
+std::string set_node(const std::string& v) {
+  od_control.node = static_cast<uint8_t>(not_negative(config_number(v)) & 0xFF);
+  return v;
+}
+std::string set_bbs_dir(const std::string& v) {
+  if (!v.empty()) od_control.info_path = with_slash(config_path(v));
+  return v;
+}
+std::string set_door_dir(const std::string& v) {
+  if (v.empty()) return v;
+  od_control.door_dir = without_slash(config_path(v));
+  return od_control.door_dir;
+}
+std::string set_log_file_name(const std::string& v) {
+  if (!v.empty()) od_control.log_file_name = config_path(v);
+  return v;
+}
+std::string set_disable_logging(const std::string& v) {
+  od_control.disable_logging = true;
+  return v;
+}
+std::string set_maximum_door_time(const std::string& v) {
+  od_control.max_door_time = not_negative(config_number(v));
+  return v;
+}
+std::string set_sysop_name(const std::string& v) {
+  od_control.sysop_name = cut(v, kConfigNameMax);
+  return v;
+}
+std::string set_system_name(const std::string& v) {
+  od_control.system_name = cut(v, kConfigNameMax);
+  return v;
+}
+std::string set_inactivity_timeout(const std::string& v) {
+  od_control.inactivity_seconds = not_negative(config_number(v));
+  return v;
+}
+std::string set_local_mode(const std::string& v) {
+  od_control.force_local = true;
+  return v;
+}
+std::string set_port_address(const std::string& v) {
+  od_control.port_address = static_cast<unsigned>(config_hex(v) & 0xFFFF);
+  return v;
+}
+std::string set_port_irq(const std::string& v) {
+  od_control.irq = not_negative(config_number(v));
+  return v;
+}
+
+struct KitKeyword {
+  const char* name;
+  Apply apply;  // nullptr: known and accepted, but nothing of ours to set (paging, swapping, colours...)
+};
+
+constexpr KitKeyword kKitKeywords[] = {
+    {"Node", set_node},
+    {"BBSDir", set_bbs_dir},
+    {"DoorDir", set_door_dir},
+    {"LogFileName", set_log_file_name},
+    {"DisableLogging", set_disable_logging},
+    {"SundayPagingHours", nullptr},
+    {"MondayPagingHours", nullptr},
+    {"TuesdayPagingHours", nullptr},
+    {"WednesdayPagingHours", nullptr},
+    {"ThursdayPagingHours", nullptr},
+    {"FridayPagingHours", nullptr},
+    {"SaturdayPagingHours", nullptr},
+    {"MaximumDoorTime", set_maximum_door_time},
+    {"SysopName", set_sysop_name},
+    {"SystemName", set_system_name},
+    {"SwappingDisable", nullptr},
+    {"SwappingDir", nullptr},
+    {"SwappingNoEMS", nullptr},
+    {"LockedBPS", nullptr},
+    {"SerialPort", nullptr},
+    {"CustomFileName", nullptr},
+    {"CustomFileLine", nullptr},
+    {"InactivityTimeout", set_inactivity_timeout},
+    {"PageDuration", nullptr},
+    {"ChatUserColour", nullptr},
+    {"ChatSysopColour", nullptr},
+    {"FileListTitleColour", nullptr},
+    {"FileListNameColour", nullptr},
+    {"FileListSizeColour", nullptr},
+    {"FileListDescriptionColour", nullptr},
+    {"FileListOfflineColour", nullptr},
+    {"Personality", nullptr},
+    {"NoFossil", nullptr},
+    {"PortAddress", set_port_address},
+    {"PortIRQ", set_port_irq},
+    {"ReceiveBuffer", nullptr},
+    {"TransmitBuffer", nullptr},
+    {"PagePromptColour", nullptr},
+    {"LocalMode", set_local_mode},
+    {"PopupMenuTitleColour", nullptr},
+    {"PopupMenuBorderColour", nullptr},
+    {"PopupMenuTextColour", nullptr},
+    {"PopupMenuKeyColour", nullptr},
+    {"PopupMenuHighlightColour", nullptr},
+    {"PopupMenuHighKeyColour", nullptr},
+    {"NoFIFO", nullptr},
+    {"FIFOTriggerSize", nullptr},
+    {"DisableDTR", nullptr},
+    {"NoDTRDisable", nullptr},
+};
+
+// Opens the file, or its bare name in the current directory when the full name cannot be opened.
+bool open_config(const std::string& path, std::ifstream& in) {
+  in.open(path, std::ios::binary);
+  if (in) return true;
+  size_t separator = path.find_last_of("\\:/");
+  if (separator == std::string::npos || separator + 1 >= path.size()) return false;
+  in.clear();
+  in.open(path.substr(separator + 1), std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+void change_to_door_dir() {
+  if (od_control.door_dir.empty()) return;
+  if (chdir(od_control.door_dir.c_str()) != 0) {
+    std::string line = "Unable to change to DoorDir " + od_control.door_dir;
+    od_log_write(line.c_str());
+  }
+}
+
+}  // namespace
+
+int kit_keyword_count() { return static_cast<int>(std::size(kKitKeywords)); }
+
+int find_kit_keyword(std::string_view keyword) {
+  for (int i = 0; i < kit_keyword_count(); ++i) {
+    std::string_view name = kKitKeywords[i].name;
+    if (name.size() == keyword.size() && strncasecmp(name.data(), keyword.data(), name.size()) == 0) return i;
+  }
+  return -1;
+}
+
+bool split_config_line(std::string_view line, ConfigLine& out) {
+  line = line.substr(0, kConfigLineMax);
+  line = line.substr(0, line.find_first_of("\n\r;"));
+  size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  if (start == line.size()) return false;
+  size_t keyword_end = start;
+  while (keyword_end < line.size() && !is_blank(line[keyword_end])) ++keyword_end;
+  out.keyword = cut(line.substr(start, keyword_end - start), kConfigKeywordMax);
+  size_t value_start = keyword_end;
+  while (value_start < line.size() && is_blank(line[value_start])) ++value_start;
+  size_t value_end = line.size();
+  while (value_end > value_start && is_blank(line[value_end - 1])) --value_end;
+  out.value = std::string(line.substr(value_start, value_end - value_start));
+  return true;
+}
+
+long config_number(std::string_view value) {
+  size_t digit = 0;
+  while (digit < value.size() && !std::isdigit(static_cast<unsigned char>(value[digit]))) ++digit;
+  bool negative = digit > 0 && digit < value.size() && value[digit - 1] == '-';
+  long number = 0;
+  for (; digit < value.size() && std::isdigit(static_cast<unsigned char>(value[digit])); ++digit)
+    number = std::min<long>(number * 10 + (value[digit] - '0'), INT_MAX);
+  return negative ? -number : number;
+}
+
+unsigned long config_hex(std::string_view value) {
+  size_t digit = 0;
+  while (digit < value.size() && !std::isxdigit(static_cast<unsigned char>(value[digit]))) ++digit;
+  unsigned long number = 0;
+  for (; digit < value.size() && std::isxdigit(static_cast<unsigned char>(value[digit])); ++digit) {
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(value[digit])));
+    number = std::min<unsigned long>(number * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : c - 'a' + 10),
+                                     UINT_MAX);
+  }
+  return number;
+}
+
+std::string config_path(std::string_view value) {
+  std::string path(value);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string apply_config_line(const ConfigLine& line) {
+  int index = find_kit_keyword(line.keyword);
+  if (index < 0 || !kKitKeywords[index].apply) return line.value;
+  return kKitKeywords[index].apply(line.value);
+}
+
+bool read_config_file(const std::string& path) {
+  std::ifstream in;
+  if (!open_config(path, in)) return false;
+  std::string text;
+  // A line ends at LF or CR; a CR LF pair leaves an empty line between them, which is skipped.
+  while (std::getline(in, text, '\n')) {
+    size_t from = 0;
+    while (from <= text.size()) {
+      size_t to = text.find('\r', from);
+      std::string_view piece = std::string_view(text).substr(from, to == std::string::npos ? to : to - from);
+      ConfigLine line;
+      if (split_config_line(piece, line)) {
+        std::string value = apply_config_line(line);
+        if (od_control.config_function) od_control.config_function(upper(line.keyword).c_str(), value.c_str());
+      }
+      if (to == std::string::npos) break;
+      from = to + 1;
+    }
+  }
+  change_to_door_dir();
+  return true;
+}
+
+}  // namespace door

@@ -1,0 +1,110 @@
+// Keys from the caller, and the one wait loop every pause of the module goes through.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "door/door.h"
+#include "door/kit.h"
+
+namespace door {
+
+Clock& kit_clock() {
+  static RealClock real;
+  Kit& k = kit();
+  return k.clock ? *k.clock : real;
+}
+
+void kit_take_bytes(const char* data, size_t length) {
+  Kit& k = kit();
+  bool any_key = false;
+  for (size_t i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(data[i]);
+    if (c == 0) continue;  // BBS links pad with NULs; CR NUL is one Enter
+    bool follows_cr = k.after_cr;
+    k.after_cr = false;
+    if (c == '\n' && follows_cr) continue;
+    if (c == 0x7F) c = '\b';
+    k.pending_keys += static_cast<char>(c);
+    k.after_cr = c == '\r';
+    any_key = true;
+  }
+  if (any_key) kit_note_key();
+}
+
+namespace {
+
+constexpr size_t kReadChunk = 256;
+
+// Reads once from the link; false when the connection is gone.
+bool read_link(int timeout_ms) {
+  Kit& k = kit();
+  char buffer[kReadChunk];
+  int n = k.link->receive(buffer, sizeof buffer, timeout_ms);
+  if (n < 0) {
+    kit_lose_carrier();
+    return false;
+  }
+  if (n > 0) kit_take_bytes(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+void kit_poll() {
+  Kit& k = kit();
+  if (k.link && !k.carrier_lost) read_link(0);
+  kit_check_timers();
+}
+
+void kit_wait(int64_t deadline_ms, bool until_key) {
+  Kit& k = kit();
+  Clock& clock = kit_clock();
+  for (;;) {
+    kit_check_timers();
+    if (k.carrier_lost) return;
+    if (until_key && !k.pending_keys.empty()) return;
+    int64_t now = clock.monotonic_ms();
+    if (deadline_ms != kForever && now >= deadline_ms) return;
+    int64_t until = std::min(deadline_ms, kit_next_timer_ms());
+    int timeout = until == kForever ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
+    if (!k.link) {
+      if (timeout < 0) return;  // nothing can ever arrive
+      clock.sleep_ms(timeout);
+      continue;
+    }
+    if (!read_link(timeout)) return;
+  }
+}
+
+}  // namespace door
+
+char od_get_key(bool wait) {
+  door::Kit& k = door::kit();
+  if (k.pending_keys.empty()) {
+    if (wait)
+      door::kit_wait(door::kForever, true);
+    else
+      door::kit_poll();
+  }
+  if (k.pending_keys.empty()) return 0;
+  char key = k.pending_keys.front();
+  k.pending_keys.erase(0, 1);
+  return key;
+}
+
+void od_clear_keybuffer() {
+  door::Kit& k = door::kit();
+  door::kit_poll();
+  k.pending_keys.clear();
+}
+
+char od_get_answer(const char* keys) {
+  if (!keys || !*keys) return 0;
+  for (;;) {
+    char key = od_get_key(true);
+    if (key == 0) return 0;  // the caller is gone
+    int wanted = std::toupper(static_cast<unsigned char>(key));
+    for (const char* p = keys; *p; ++p)
+      if (std::toupper(static_cast<unsigned char>(*p)) == wanted) return *p;
+  }
+}

@@ -1,0 +1,261 @@
+// The caller on standard input and output.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+#include "door/link.h"
+
+namespace door {
+namespace {
+
+// A signal that means the caller is gone wakes the poll through this pipe.
+int g_signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_ending_signal = 0;
+
+void on_hang_up_signal(int signal_number) {
+  int saved = errno;
+  if (g_ending_signal == 0) g_ending_signal = signal_number;
+  if (g_signal_pipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void make_signal_pipe() {
+  if (g_signal_pipe[0] >= 0) return;
+  if (pipe(g_signal_pipe) != 0) return;
+  for (int fd : g_signal_pipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void catch_hang_up_signals() {
+  make_signal_pipe();
+  struct sigaction action {};
+  action.sa_handler = on_hang_up_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked write must notice the hang-up too
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  // A write to a closed socket fails with EPIPE instead of killing the door before its exit work.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// The terminal's settings before raw mode, put back however the process ends.
+struct SavedTerminal {
+  int fd = -1;
+  bool raw = false;
+  termios settings{};
+};
+SavedTerminal g_saved_terminal;
+
+void restore_terminal() {
+  if (!g_saved_terminal.raw) return;
+  tcsetattr(g_saved_terminal.fd, TCSADRAIN, &g_saved_terminal.settings);
+  g_saved_terminal.raw = false;
+}
+
+void enter_raw_mode(int fd) {
+  termios settings{};
+  if (!isatty(fd) || tcgetattr(fd, &settings) != 0) return;
+  if (!g_saved_terminal.raw) {
+    g_saved_terminal.fd = fd;
+    g_saved_terminal.settings = settings;
+  }
+  static bool registered = false;
+  if (!registered) {
+    std::atexit(restore_terminal);
+    registered = true;
+  }
+  settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  settings.c_cflag |= CS8;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &settings) == 0) g_saved_terminal.raw = true;
+}
+
+int64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
+size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+uint32_t decode_utf8(const std::string& seq) {
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(seq[i])); };
+  switch (seq.size()) {
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+  }
+}
+
+bool contains_utf8(const char* text) {
+  if (!text) return false;
+  for (const char* p = text; *p; ++p)
+    if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
+  return false;
+}
+
+constexpr size_t kOutputChunk = 4096;
+
+}  // namespace
+
+bool wants_utf8(bool local, bool output_is_terminal, const char* charset_override, const char* locale) {
+  if (charset_override) {
+    if (strcasecmp(charset_override, "utf8") == 0 || strcasecmp(charset_override, "utf-8") == 0) return true;
+    if (strcasecmp(charset_override, "cp437") == 0) return false;
+  }
+  return local && output_is_terminal && contains_utf8(locale);
+}
+
+StdioLink::StdioLink(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+StdioLink::~StdioLink() { close(); }
+
+int StdioLink::ending_signal() { return g_ending_signal; }
+
+bool StdioLink::output_is_terminal() const { return isatty(out_fd_) != 0; }
+
+void StdioLink::open() {
+  if (opened_) return;
+  opened_ = true;
+  catch_hang_up_signals();
+  enter_raw_mode(in_fd_);
+}
+
+void StdioLink::close() {
+  flush();
+  if (opened_ && g_saved_terminal.fd == in_fd_) restore_terminal();
+  opened_ = false;
+}
+
+void StdioLink::send(const char* data, size_t length) {
+  if (gone_) return;
+  if (utf8_) {
+    for (size_t i = 0; i < length; ++i) out_ += cp437_to_utf8(static_cast<unsigned char>(data[i]));
+  } else {
+    out_.append(data, length);
+  }
+  if (out_.size() >= kOutputChunk) flush();
+}
+
+void StdioLink::flush() {
+  if (out_.empty()) return;
+  if (!gone_) write_all(out_.data(), out_.size());
+  out_.clear();
+}
+
+void StdioLink::write_all(const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(out_fd_, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR && g_ending_signal == 0) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (poll(&out, 1, -1) >= 0 || errno == EINTR) {
+        if (g_ending_signal == 0) continue;
+      }
+    }
+    gone_ = true;  // EPIPE, EIO, a hang-up signal: nobody is reading any more
+    return;
+  }
+}
+
+size_t StdioLink::take_input(char* buffer, size_t count) {
+  if (!utf8_) return count;
+  size_t out = 0;
+  for (size_t i = 0; i < count; ++i) {
+    auto byte = static_cast<unsigned char>(buffer[i]);
+    if (utf8_partial_.empty()) {
+      size_t expected = utf8_length(byte);
+      if (expected == 1) {
+        buffer[out++] = static_cast<char>(byte);
+      } else if (expected > 1) {
+        utf8_partial_ += static_cast<char>(byte);
+      }
+      continue;
+    }
+    if ((byte & 0xC0) != 0x80) {  // a broken sequence: drop it and read this byte afresh
+      utf8_partial_.clear();
+      --i;
+      continue;
+    }
+    utf8_partial_ += static_cast<char>(byte);
+    if (utf8_partial_.size() == utf8_length(static_cast<unsigned char>(utf8_partial_[0]))) {
+      int cp437 = unicode_to_cp437(decode_utf8(utf8_partial_));
+      if (cp437 >= 0) buffer[out++] = static_cast<char>(cp437);
+      utf8_partial_.clear();
+    }
+  }
+  return out;
+}
+
+int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
+  flush();
+  if (g_ending_signal != 0) gone_ = true;
+  if (gone_) return -1;
+  if (capacity == 0) return 0;
+  const int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  for (;;) {
+    int wait = -1;
+    if (deadline >= 0) {
+      int64_t left = deadline - now_ms();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    int ready = poll(fds, g_signal_pipe[0] >= 0 ? 2 : 1, wait);
+    if (g_ending_signal != 0 || (g_signal_pipe[0] >= 0 && fds[1].revents != 0)) {
+      gone_ = true;
+      return -1;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      gone_ = true;
+      return -1;
+    }
+    if (ready == 0) return 0;
+    if (fds[0].revents & POLLNVAL) {
+      gone_ = true;
+      return -1;
+    }
+    ssize_t n = read(in_fd_, buffer, capacity);
+    if (n > 0) {
+      size_t keys = take_input(buffer, static_cast<size_t>(n));
+      if (keys > 0) return static_cast<int>(keys);
+      continue;  // half a UTF-8 key: wait for the rest
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    gone_ = true;  // end of input, EIO or a hang-up
+    return -1;
+  }
+}
+
+}  // namespace door

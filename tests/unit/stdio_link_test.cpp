@@ -1,0 +1,162 @@
+// The real link on pipes: what reaches the caller's terminal, what comes back as keys, and when the
+// connection counts as gone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "door/link.h"
+
+namespace {
+
+struct CharsetCase {
+  const char* name;
+  bool local;
+  bool terminal;
+  const char* override_env;
+  const char* locale;
+  bool utf8;
+};
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+
+const CharsetCase kCharsetCases[] = {
+    {"LocalUtf8Terminal", true, true, nullptr, "C.UTF-8", true},
+    {"LocalUtf8LowerCase", true, true, nullptr, "en_GB.utf8", true},
+    {"LocalLatin1Terminal", true, true, nullptr, "en_US.ISO-8859-1", false},
+    {"LocalNoLocale", true, true, nullptr, nullptr, false},
+    {"LocalNotATerminal", true, false, nullptr, "C.UTF-8", false},
+    {"RemoteNeverTranslated", false, true, nullptr, "C.UTF-8", false},
+    {"OverrideCp437", true, true, "cp437", "C.UTF-8", false},
+    {"OverrideUtf8ForRemote", false, false, "utf8", nullptr, true},
+    {"OverrideUtf8Dash", false, true, "UTF-8", "C", true},
+    {"OverrideNonsenseIgnored", true, true, "latin1", "C.UTF-8", true},
+};
+
+class CharsetChoice : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetChoice, TranslatesOnlyWhereNobodyElseDoes) {
+  const CharsetCase& c = GetParam();
+  EXPECT_EQ(door::wants_utf8(c.local, c.terminal, c.override_env, c.locale), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharsetChoice, ::testing::ValuesIn(kCharsetCases),
+                         [](const ::testing::TestParamInfo<CharsetCase>& info) { return info.param.name; });
+
+TEST(Cp437Table, GlyphsForTheControlRangeButTerminalControlsStay) {
+  EXPECT_EQ(door::cp437_to_utf8(0x05), "\u2663");  // the club the art uses
+  EXPECT_EQ(door::cp437_to_utf8(0x01), "\u263A");
+  EXPECT_EQ(door::cp437_to_utf8(0x1A), "\u2192");
+  EXPECT_EQ(door::cp437_to_utf8(0x7F), "\u2302");
+  EXPECT_EQ(door::cp437_to_utf8(0xB1), "\u2592");
+  EXPECT_EQ(door::cp437_to_utf8(0xDB), "\u2588");
+  EXPECT_EQ(door::cp437_to_utf8(0xFF), "\u00A0");
+  EXPECT_EQ(door::cp437_to_utf8('A'), "A");
+  for (unsigned char control : {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1B})
+    EXPECT_EQ(door::cp437_to_utf8(control), std::string(1, static_cast<char>(control))) << int(control);
+}
+
+TEST(Cp437Table, UpperHalfRoundTripsAndControlGlyphsDoNotComeBack) {
+  for (int c = 0x80; c < 0x100; ++c) {
+    std::string utf8(door::cp437_to_utf8(static_cast<unsigned char>(c)));
+    uint32_t cp = 0;
+    if (utf8.size() == 2)
+      cp = ((utf8[0] & 0x1Fu) << 6) | (utf8[1] & 0x3Fu);
+    else
+      cp = ((utf8[0] & 0x0Fu) << 12) | ((utf8[1] & 0x3Fu) << 6) | (utf8[2] & 0x3Fu);
+    EXPECT_EQ(door::unicode_to_cp437(cp), c);
+  }
+  EXPECT_EQ(door::unicode_to_cp437('q'), 'q');
+  EXPECT_EQ(door::unicode_to_cp437(0x2190), -1);  // the arrow glyph of ESC must not type an ESC
+  EXPECT_EQ(door::unicode_to_cp437(0x1F600), -1);
+}
+
+// A link whose stdin and stdout are the ends of two pipes.
+class PipeLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(to_door_), 0);
+    ASSERT_EQ(pipe(from_door_), 0);
+    link_ = std::make_unique<door::StdioLink>(to_door_[0], from_door_[1]);
+  }
+  void TearDown() override {
+    link_.reset();
+    for (int fd : {to_door_[0], to_door_[1], from_door_[0], from_door_[1]})
+      if (fd >= 0) close(fd);
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(write(to_door_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  std::string shown() {
+    link_->flush();
+    char buffer[4096];
+    ssize_t n = read(from_door_[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+  std::string receive(int timeout_ms = 0) {
+    char buffer[64];
+    int n = link_->receive(buffer, sizeof buffer, timeout_ms);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+  int to_door_[2] = {-1, -1};
+  int from_door_[2] = {-1, -1};
+  std::unique_ptr<door::StdioLink> link_;
+};
+
+TEST_F(PipeLink, RemoteCallersGetRawCp437) {
+  link_->send("\x1b[1;31m\xDB\x05\r\n", 11);
+  EXPECT_EQ(shown(), "\x1b[1;31m\xDB\x05\r\n");
+}
+
+TEST_F(PipeLink, LocalUtf8TerminalGetsGlyphs) {
+  link_->set_utf8(true);
+  link_->send("\x1b[0m\xC9\xCD\xBB\x05\r\n", 10);
+  EXPECT_EQ(shown(), "\x1b[0m\u2554\u2550\u2557\u2663\r\n");
+}
+
+TEST_F(PipeLink, OutputWaitsUntilTheNextWaitForInput) {
+  link_->send("hello", 5);
+  type("k");
+  EXPECT_EQ(receive(), "k");
+  char buffer[16];
+  EXPECT_EQ(read(from_door_[0], buffer, sizeof buffer), 5);
+}
+
+TEST_F(PipeLink, NothingTypedIsZero) {
+  char buffer[4];
+  EXPECT_EQ(link_->receive(buffer, sizeof buffer, 0), 0);
+}
+
+TEST_F(PipeLink, Utf8KeysComeBackAsCp437EvenWhenSplit) {
+  link_->set_utf8(true);
+  type("a\xC3");
+  EXPECT_EQ(receive(), "a");
+  type("\xA9z");
+  EXPECT_EQ(receive(), "\x82z");  // é
+  type("\xE2\x86\x90!");           // an arrow glyph is no key
+  EXPECT_EQ(receive(), "!");
+}
+
+TEST_F(PipeLink, EndOfInputIsAHangUpForGood) {
+  type("x");
+  close(to_door_[1]);
+  to_door_[1] = -1;
+  EXPECT_EQ(receive(), "x");
+  char buffer[4];
+  EXPECT_EQ(link_->receive(buffer, sizeof buffer, 0), -1);
+  EXPECT_EQ(link_->receive(buffer, sizeof buffer, -1), -1);
+}
+
+TEST_F(PipeLink, ClosedReaderStopsOutputWithoutKillingTheDoor) {
+  // A started kit ignores SIGPIPE, so a write to nobody fails instead of killing the door.
+  auto old = signal(SIGPIPE, SIG_IGN);
+  close(from_door_[0]);
+  from_door_[0] = -1;
+  link_->send("bye", 3);
+  link_->flush();
+  char buffer[4];
+  EXPECT_EQ(link_->receive(buffer, sizeof buffer, 0), -1);
+  signal(SIGPIPE, old);
+}
+
+}  // namespace
