@@ -149,7 +149,7 @@ char GetMenu() {
     upkeep_pass(pass);
     // A key in hand is answered at once; otherwise wait for one, at most polltime ms. (A named
     // multitasker needs no time slice given back here: the wait itself leaves the processor idle.)
-    if (key == 0) mswait(polltime);
+    if (key == 0) od_wait_key(polltime);
   }
   return upper(key);
 }
