@@ -21,3 +21,12 @@ FILE* myopen(const std::string& path, const char* mode, int share_flag);
 // DOS); the path as given when there is none.
 std::string host_file(const std::string& path);
 bool file_exists(const std::string& path);
+// Deletes a file found without regard to the case of its name; false when there was none.
+bool remove_host_file(const std::string& path);
+
+// Takes the lock that stands for a sharing mode on an open descriptor, without waiting: F_RDLCK for
+// deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
+// (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").
+int take_share_lock(int fd, short lock_type);
+// The lock every open takes; tests point it elsewhere to stage collisions.
+extern int (*share_lock)(int fd, short lock_type);

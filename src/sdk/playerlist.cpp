@@ -1,0 +1,102 @@
+// The list of every character the host game knows, built from the alias of each record alone.
+#include "sdk/playerlist.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "door/door.h"
+#include "sdk/files.h"
+#include "sdk/globals.h"
+#include "sdk/player.h"
+
+namespace {
+
+constexpr int kAliasBytes = 21;       // length byte and 20 characters, at the start of each record
+constexpr int kIgmKeepingDeleted = -10;  // the one module number that lists deleted slots too
+
+struct ListBuilder {
+  PlayerListNode** tail = &list;
+  bool out_of_memory = false;
+
+  // False when there was no memory for it (the caller has been told).
+  bool append(const char* alias, int16_t is_npc, int16_t account) {
+    PlayerListNode* node = new (std::nothrow) PlayerListNode;
+    if (!node) {
+      od_printf(list ? "`RED`Insufficient memory available to load remainder of Player Listing.\n\r"
+                     : "`RED`Insufficient memory available to load Player Listing.\n\r");
+      od_get_key(true);
+      out_of_memory = true;
+      return false;
+    }
+    std::snprintf(node->plain_name, sizeof node->plain_name, "%s", strip(alias));
+    node->is_npc = is_npc;
+    node->account = account;
+    *tail = node;
+    tail = &node->next;
+    return true;
+  }
+};
+
+// The alias of one record; false past the last record.
+bool read_alias(FILE* file, int account, char (&alias)[kAliasBytes]) {
+  unsigned char bytes[kAliasBytes];
+  if (std::fseek(file, static_cast<long>(account) * kLordRecordSize, SEEK_SET) != 0 ||
+      std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+    return false;
+  size_t length = bytes[0] < kAliasBytes - 1 ? bytes[0] : kAliasBytes - 1;
+  std::memcpy(alias, bytes + 1, length);
+  alias[length] = '\0';
+  return true;
+}
+
+// A deleted slot keeps its account number but gets no entry.
+bool deleted_slot(const char* alias) { return thisigm != kIgmKeepingDeleted && ::strcasecmp(alias, "X") == 0; }
+
+// Lists the records of one file from first_checked on; the ones before it are taken as present.
+void list_file(FILE* file, int16_t is_npc, int first_checked, ListBuilder& builder) {
+  char alias[kAliasBytes];
+  for (int account = 0; !builder.out_of_memory && read_alias(file, account, alias); ++account) {
+    if (account >= first_checked && deleted_slot(alias)) continue;
+    builder.append(alias, is_npc, static_cast<int16_t>(account));
+  }
+}
+
+FILE* open_shared(const std::string& path) {
+  FILE* file = gopen(path, G_BINARY, SH_SHARED_READ);
+  if (!file) {
+    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
+    od_log_write(("ERROR Opening: " + path).c_str());
+  }
+  return file;
+}
+
+}  // namespace
+
+void FreePlayersList() {
+  while (list) {
+    PlayerListNode* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+void GetPlayersList(int include_npcs) {
+  FreePlayersList();
+  std::string players_path = od_control.info_path + "PLAYER.DAT";
+  if (!file_exists(players_path)) return;
+  FILE* players = open_shared(players_path);
+  if (!players) return;
+  ListBuilder builder;
+  list_file(players, 0, 1, builder);  // the first player is always listed
+  std::fclose(players);
+  if (include_npcs != 1 || builder.out_of_memory) return;
+
+  FILE* npcs = open_shared(doorpath + "NPC.DAT");
+  if (!npcs) return;
+  list_file(npcs, 1, 0, builder);
+  std::fclose(npcs);
+}

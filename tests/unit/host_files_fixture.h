@@ -1,0 +1,88 @@
+// A fresh host game directory and module directory per test on a headless kit, and byte-level helpers
+// for building and reading the host files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "door/door.h"
+#include "kit_fixture.h"
+#include "sdk/files.h"
+#include "sdk/globals.h"
+#include "temp_dir.h"
+
+namespace host_test {
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Little-endian integers and texts placed at the offsets of a record.
+inline void put(std::string& record, size_t offset, int64_t value, int size) {
+  for (int i = 0; i < size; ++i) record[offset + i] = static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF);
+}
+inline void put8(std::string& record, size_t offset, int value) { put(record, offset, value, 1); }
+inline void put16(std::string& record, size_t offset, int value) { put(record, offset, value, 2); }
+inline void put32(std::string& record, size_t offset, int64_t value) { put(record, offset, value, 4); }
+inline void put_raw(std::string& record, size_t offset, const std::string& text) { record.replace(offset, text.size(), text); }
+// A length byte, then the characters.
+inline void put_counted(std::string& record, size_t offset, const std::string& text) {
+  put8(record, offset, static_cast<int>(text.size()));
+  put_raw(record, offset + 1, text);
+}
+inline int get16(const std::string& bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// The host game directory and the module directory in a fresh temporary directory, on a kit whose
+// caller has ANSI.
+class HostFiles : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    ResetGlobals();
+    host_dir = dirs_.file("lord") + "/";
+    module_dir = dirs_.file("kelmora") + "/";
+    std::filesystem::create_directories(host_dir);
+    std::filesystem::create_directories(module_dir);
+    od_control.info_path = host_dir;
+    od_control.prog_name = "Brenwick Tournament";
+    od_control.log_file_name = module_dir + "QARN001.LOG";
+    doorpath = module_dir;
+    start_ms = clock.monotonic_ms();
+  }
+
+  void TearDown() override {
+    share_lock = take_share_lock;
+    ResetGlobals();
+    KitTest::TearDown();
+    od_control = OdControl{};
+  }
+
+  // Virtual milliseconds spent waiting since the test began.
+  int64_t waited_ms() { return clock.monotonic_ms() - start_ms; }
+  // What the caller was sent, and what the log holds.
+  const std::string& shown() const { return link.sent(); }
+  std::string log_text() const { return read_bytes(od_control.log_file_name); }
+
+  std::string host_dir;
+  std::string module_dir;
+  int64_t start_ms = 0;
+
+ private:
+  TempDir dirs_;
+};
+
+}  // namespace host_test

@@ -1,0 +1,311 @@
+// Shared file access between nodes: the locks that stand for the sharing modes, the bounded retry
+// with its pauses and notices, and host files found without regard to case.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include "host_files_fixture.h"
+
+using namespace host_test;
+
+namespace {
+
+int lock_attempts = 0;
+int staged_failures = 0;
+
+// The real lock, counted.
+int counting_lock(int fd, short lock_type) {
+  ++lock_attempts;
+  return take_share_lock(fd, lock_type);
+}
+
+// Another node holds the file for the first staged_failures attempts.
+int staged_lock(int fd, short lock_type) {
+  ++lock_attempts;
+  return lock_attempts <= staged_failures ? EAGAIN : take_share_lock(fd, lock_type);
+}
+
+// Another node: a separate process that holds the file under a lock until it is let go.
+class OtherNode {
+ public:
+  OtherNode(const std::string& path, short lock_type) {
+    if (::pipe(ready_) != 0 || ::pipe(release_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) hold(path, lock_type);
+    ::close(ready_[1]);
+    ::close(release_[0]);
+    char answer = 0;
+    holding_ = ::read(ready_[0], &answer, 1) == 1 && answer == 'y';
+  }
+  ~OtherNode() {
+    ::close(release_[1]);
+    ::close(ready_[0]);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  [[noreturn]] void hold(const std::string& path, short lock_type) {
+    ::close(ready_[0]);
+    ::close(release_[1]);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock lock = {};
+    lock.l_type = lock_type;
+    lock.l_whence = SEEK_SET;
+    char answer = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!::write(ready_[1], &answer, 1);
+    char ignored;
+    (void)!::read(release_[0], &ignored, 1);  // until the test closes its end
+    ::_exit(0);
+  }
+
+  int ready_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool holding_ = false;
+};
+
+// Whether a further open description may take a lock of this type on the file now.
+bool lockable(const std::string& path, short lock_type) {
+  int fd = ::open(path.c_str(), O_RDWR);
+  bool taken = fd >= 0 && take_share_lock(fd, lock_type) == 0;
+  if (fd >= 0) ::close(fd);
+  return taken;
+}
+
+class SharedFiles : public HostFiles {
+ protected:
+  void SetUp() override {
+    HostFiles::SetUp();
+    lock_attempts = 0;
+    staged_failures = 0;
+    path = module_dir + "QARNINFO.DAT";
+    write_bytes(path, "scores");
+  }
+  std::string path;
+};
+
+// ---- Sharing modes ----
+
+struct ShareCase {
+  const char* name;
+  std::function<FILE*(const std::string&)> open;
+  bool other_reader_welcome;
+  bool other_writer_welcome;
+};
+
+const ShareCase kShareCases[] = {
+    {"GopenDenyNone", [](const std::string& p) { return gopen(p, G_BINARY, SH_DENYNONE); }, true, true},
+    {"GopenSharedRead", [](const std::string& p) { return gopen(p, G_BINARY, SH_SHARED_READ); }, true, false},
+    {"GopenExclusive", [](const std::string& p) { return gopen(p, G_BINARY, SH_DENYRD_WR); }, false, false},
+    {"GopenExclusiveAppend", [](const std::string& p) { return gopen(p, G_TEXT | G_APPEND, SH_DENYRD_WR); }, false,
+     false},
+    {"MyopenReadDenyWrite", [](const std::string& p) { return myopen(p, "rt", SH_DENYWR); }, true, false},
+    {"MyopenUpdateExclusive", [](const std::string& p) { return myopen(p, "r+b", SH_DENYRD_WR); }, false, false},
+    {"MyopenAppendExclusive", [](const std::string& p) { return myopen(p, "a+t", SH_DENYRD_WR); }, false, false},
+    {"MyopenWriteExclusive", [](const std::string& p) { return myopen(p, "w", SH_DENYRD_WR); }, false, false},
+};
+
+void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.name; }
+
+class SharingModes : public SharedFiles, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(SharingModes, OtherNodesAreLetInOrKeptOutUntilTheClose) {
+  FILE* stream = GetParam().open(path);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(lockable(path, F_RDLCK), GetParam().other_reader_welcome);
+  EXPECT_EQ(lockable(path, F_WRLCK), GetParam().other_writer_welcome);
+  std::fclose(stream);
+  EXPECT_TRUE(lockable(path, F_WRLCK)) << "the lock goes with the close";
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(waited_ms(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
+                         [](const ::testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.name); });
+
+// ---- A file another node never lets go ----
+
+TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsAndEightPauses) {
+  OtherNode other(path, F_WRLCK);
+  ASSERT_TRUE(other.holding());
+  share_lock = counting_lock;
+  EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
+  EXPECT_EQ(lock_attempts, 81);
+  EXPECT_EQ(waited_ms(), 8 * 50);
+  EXPECT_EQ(row_text(2), "GOPEN: ACCESS DENIED");
+  EXPECT_EQ(attrib_at(2, 1), 0x0C) << "bright red";
+  EXPECT_EQ(cursor(), std::make_pair(3, 1));
+  EXPECT_EQ(shown().find("OPEN COLLISION"), std::string::npos) << "81 failures are past the notice's range";
+}
+
+TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
+  OtherNode other(path, F_RDLCK);
+  ASSERT_TRUE(other.holding());
+  share_lock = counting_lock;
+  EXPECT_EQ(myopen(path, "w", SH_DENYRD_WR), nullptr);
+  EXPECT_EQ(lock_attempts, 81);
+  EXPECT_EQ(waited_ms(), 8 * 50);
+  EXPECT_EQ(row_text(2), "FILE OPEN: ACCESS DENIED");
+  EXPECT_EQ(attrib_at(2, 1), 0x0C) << "bright red";
+  EXPECT_EQ(shown().find("GOPEN"), std::string::npos);
+  EXPECT_EQ(read_bytes(path), "scores") << "a file is only emptied once this node holds it";
+}
+
+TEST_F(SharedFiles, ReadersShareAFileWithAReadingProcess) {
+  OtherNode other(path, F_RDLCK);
+  ASSERT_TRUE(other.holding());
+  FILE* stream = gopen(path, G_BINARY, SH_SHARED_READ);
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  EXPECT_EQ(gopen(path, G_BINARY, SH_DENYRD_WR), nullptr) << "but a writer is kept out";
+}
+
+// ---- Collisions that clear ----
+
+struct CollisionCase {
+  const char* name;
+  int failures;
+  int pauses;
+  bool notice;
+};
+
+const CollisionCase kCollisionCases[] = {
+    {"NoneAtAll", 0, 0, false},       {"NineNoPause", 9, 0, false},   {"TenOnePause", 10, 1, false},
+    {"FortyNoNotice", 40, 4, false},  {"FortyOne", 41, 4, true},      {"FortyFive", 45, 4, true},
+    {"EightyLastRetry", 80, 8, true},
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* out) { *out << c.name; }
+
+class Collisions : public SharedFiles, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
+  staged_failures = GetParam().failures;
+  share_lock = staged_lock;
+  FILE* stream = gopen(path, G_BINARY, SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, 6, stream), 6u);
+  EXPECT_STREQ(bytes, "scores");
+  std::fclose(stream);
+  EXPECT_EQ(lock_attempts, GetParam().failures + 1);
+  EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
+  std::string notice = "OPEN COLLISION - File: " + path + " Count: " + std::to_string(GetParam().failures);
+  EXPECT_EQ(shown().find(notice) != std::string::npos, GetParam().notice) << shown();
+  EXPECT_EQ(shown().find("ACCESS DENIED"), std::string::npos);
+}
+
+TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
+  staged_failures = GetParam().failures;
+  share_lock = staged_lock;
+  FILE* stream = myopen(path, "rt", SH_DENYWR);
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  EXPECT_EQ(lock_attempts, GetParam().failures + 1);
+  EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
+  EXPECT_EQ(shown(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases),
+                         [](const ::testing::TestParamInfo<CollisionCase>& info) { return std::string(info.param.name); });
+
+// ---- Missing files and other errors ----
+
+TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
+  std::string missing = module_dir + "NPC.DAT";
+  FILE* stream = gopen(missing, G_BINARY, SH_SHARED_READ);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(std::fgetc(stream), EOF);
+  std::fclose(stream);
+  EXPECT_TRUE(exists(missing));
+  EXPECT_EQ(read_bytes(missing), "");
+}
+
+TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
+  share_lock = counting_lock;
+  EXPECT_EQ(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ), nullptr);
+  EXPECT_EQ(gopen(path, G_BINARY, 0x20), nullptr) << "not one of its sharing requests";
+  EXPECT_EQ(lock_attempts, 0);
+  EXPECT_EQ(waited_ms(), 0);
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(SharedFiles, MyopenUpdateOfAMissingFileCreatesIt) {
+  for (const char* mode : {"r+b", "r+t"}) {
+    std::string missing = module_dir + "CURRENT.DAY";
+    std::remove(missing.c_str());
+    FILE* stream = myopen(missing, mode, SH_DENYRD_WR);
+    ASSERT_NE(stream, nullptr) << mode;
+    std::fputs("7", stream);
+    std::fclose(stream);
+    EXPECT_EQ(read_bytes(missing), "7") << mode;
+  }
+  EXPECT_EQ(waited_ms(), 0);
+}
+
+TEST_F(SharedFiles, MyopenUpdateOfAnExistingFileKeepsItsContents) {
+  FILE* stream = myopen(path, "r+b", SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("S", stream);
+  std::fclose(stream);
+  EXPECT_EQ(read_bytes(path), "Scores");
+}
+
+TEST_F(SharedFiles, MyopenWriteEmptiesAndAppendAdds) {
+  FILE* stream = myopen(path, "a+t", SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("!\r\n", stream);
+  std::fclose(stream);
+  EXPECT_EQ(read_bytes(path), "scores!\r\n");
+  stream = myopen(path, "wt", SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("0\r\n", stream);
+  std::fclose(stream);
+  EXPECT_EQ(read_bytes(path), "0\r\n");
+}
+
+TEST_F(SharedFiles, MyopenRetriesEveryFailureThenShowsItsNotice) {
+  // A read of a missing file fails the same way on each of its 81 attempts.
+  EXPECT_EQ(myopen(module_dir + "FAIRTIME.DAT", "rt", SH_DENYWR), nullptr);
+  EXPECT_EQ(waited_ms(), 8 * 50);
+  EXPECT_NE(shown().find("FILE OPEN: ACCESS DENIED"), std::string::npos);
+  EXPECT_FALSE(exists(module_dir + "FAIRTIME.DAT"));
+}
+
+// ---- Names from DOS ----
+
+TEST_F(SharedFiles, HostFilesAreFoundWithoutRegardToCase) {
+  write_bytes(host_dir + "player.dat", "lower");
+  EXPECT_EQ(host_file(host_dir + "PLAYER.DAT"), host_dir + "player.dat");
+  EXPECT_TRUE(file_exists(host_dir + "PLAYER.DAT"));
+  EXPECT_FALSE(file_exists(host_dir + "TIME.DAT"));
+  EXPECT_EQ(host_file(host_dir + "TIME.DAT"), host_dir + "TIME.DAT");
+
+  FILE* stream = gopen(host_dir + "PLAYER.DAT", G_BINARY, SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("L", stream);
+  std::fclose(stream);
+  EXPECT_EQ(read_bytes(host_dir + "player.dat"), "Lower") << "the existing file, not a new one";
+  EXPECT_FALSE(std::filesystem::exists(host_dir + "PLAYER.DAT") &&
+               !std::filesystem::equivalent(host_dir + "PLAYER.DAT", host_dir + "player.dat"));
+
+  write_bytes(host_dir + "PLAYER.DAT", "upper");
+  EXPECT_EQ(host_file(host_dir + "PLAYER.DAT"), host_dir + "PLAYER.DAT") << "an exact name comes first";
+  EXPECT_TRUE(remove_host_file(host_dir + "Player.Dat"));
+  EXPECT_TRUE(exists(host_dir + "PLAYER.DAT") != exists(host_dir + "player.dat"));
+}
+
+TEST_F(SharedFiles, NewFilesTakeTheNameAsGiven) {
+  FILE* stream = myopen(module_dir + "CURRENT.DAY", "r+b", SH_DENYRD_WR);
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  EXPECT_TRUE(exists(module_dir + "CURRENT.DAY"));
+  EXPECT_FALSE(remove_host_file(module_dir + "NOTHERE.MSG"));
+}
+
+}  // namespace
