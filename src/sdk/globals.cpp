@@ -1,5 +1,7 @@
 #include "sdk/globals.h"
 
+#include "sdk/playerlist.h"
+
 #include <cstring>
 
 std::string executable = "qarnair";
@@ -58,11 +60,7 @@ void ResetGlobals() {
   currentday = 0;
   thisbbs = 0;
   opponent_node = 0;
-  while (list) {
-    PlayerListNode* next = list->next;
-    delete list;
-    list = next;
-  }
+  FreePlayersList();
   std::memset(spell, 0, sizeof spell);
   max_resurrections = 3;
   std::memset(prompt, 0, sizeof prompt);
