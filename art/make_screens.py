@@ -1,0 +1,828 @@
+#!/usr/bin/python3
+"""Draws the tournament's screens: for every screen name an ANSI form (NAME.ANS, CP437) and a plain-text
+form (NAME.ASC, ASCII), and the RIP key pad ZEP_KEYS.RIP.
+
+    /usr/bin/python3 art/make_screens.py           writes the files into art/
+    /usr/bin/python3 art/make_screens.py --check   fails when a file in art/ differs from what it draws
+
+The code writes over many of these screens: menus print their text from row 1, column 1, and the games
+draw on their backgrounds. Each screen lists the rectangles it keeps free for that text and the cells
+the games rely on; the checks below stop the script when a picture strays into them.
+"""
+
+import pathlib
+import sys
+
+sys.dont_write_bytecode = True  # the checks run from the source tree; leave no caches in it
+
+from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
+                    LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
+from pieces import (TITLE, banner, crowd, grass, ground_signs, knight_facing_left,
+                    knight_facing_right, pennants, plain_page, race_horse, range_target, tent,
+                    text_page, tree)
+
+HERE = pathlib.Path(__file__).resolve().parent
+SCREENS = {}
+
+
+def screen(name, rows=25, free=(), checks=(), clears=False):
+    """Registers a drawing: `free` rectangles (top, left, bottom, right) stay blank for the code's text;
+    `checks` are (description, test(canvas)) pairs the picture must pass. A screen the code shows
+    without clearing first (the details and instruction pages) `clears` the screen itself."""
+    def register(draw):
+        SCREENS[name] = (draw, rows, free, checks, clears)
+        return draw
+    return register
+
+
+def cells_are(top, left, bottom, right, colour=None, byte=None):
+    """A check that every cell of a rectangle has the attribute and/or the byte given."""
+    def test(c):
+        return all((colour is None or c.at(r, k)[1] == colour) and (byte is None or c.at(r, k)[0] == byte)
+                   for r in range(top, bottom + 1) for k in range(left, right + 1))
+    return test
+
+
+# ---------------------------------------------------------------- menus
+
+MENU_PLAIN = plain_box(TITLE, ['Squires, heralds and marshalls are at your service.'])
+
+
+@screen('QARNMAIN', free=[(1, 1, 4, LAST_COLUMN), (5, 1, 20, 40)])
+def qarnmain(c):
+    # The squire's greeting and the menu are printed over the left half from row 1.
+    c.box(5, 42, 24, LAST_COLUMN, attr(LBLUE), fill=attr(GREY, BLUE))
+    pennants(c, 6, 43, 78, BLUE)
+    c.put(7, 74, '☼', attr(YELLOW, BLUE))
+    for column, (a, b) in ((45, (LRED, WHITE)), (56, (YELLOW, RED)), (67, (LBLUE, WHITE))):
+        tent(c, 9, column, a, b, LRED, BLUE)
+    c.fill(15, 43, 23, 78, ' ', attr(GREEN, GREEN))
+    for column, (a, b) in ((49, (LGREEN, YELLOW)), (61, (LCYAN, WHITE)), (71, (LRED, YELLOW))):
+        tent(c, 15, column, a, b, YELLOW, GREEN)
+    c.scatter(21, 43, 23, 78, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN)),
+                               ('.', attr(LGREEN, GREEN))], 0.4)
+    c.put(22, 52, ' Brenwick Fields ', attr(YELLOW, GREEN))
+    banner(c, 21, 1, 40, TITLE, 'on the fields of Brenwick')
+    return MENU_PLAIN
+
+
+@screen('QARNGAME', free=[(1, 1, 4, 72), (5, 1, 16, 40)])
+def qarngame(c):
+    c.box(5, 43, 24, LAST_COLUMN, attr(LBLUE), title='The Courtyard', title_colour=attr(YELLOW))
+    pennants(c, 6, 44, 78)
+    # The tower of the wall scaling, the butts of the archers, the lists.
+    for row in range(8, 20):
+        c.put(row, 46, '█▓█', attr(GREY))
+    c.put(7, 45, '▄█▄█▄', attr(GREY))
+    c.put(12, 47, '▓', attr(DGREY))
+    for column, rings in ((54, (WHITE, LBLUE, LRED)), (62, (WHITE, LBLUE, LRED))):
+        c.put(13, column, '▄▄▄', attr(rings[0]))
+        c.put(14, column, '█', attr(rings[1]))
+        c.put(14, column + 1, '█', attr(YELLOW))
+        c.put(14, column + 2, '█', attr(rings[1]))
+        c.put(15, column, '▀▀▀', attr(rings[0]))
+        c.put(16, column + 1, '║', attr(BROWN))
+    c.put(10, 70, '╥═╥═╥', attr(BROWN))
+    c.put(11, 70, '║ ║ ║', attr(BROWN))
+    c.put(12, 69, 'Lists', attr(YELLOW))
+    for row in range(17, 24):
+        c.put(row, 44, '▓' * 35, attr(GREEN))
+    grass(c, 18, 44, 78, 0.5)
+    c.put(20, 50, '~≈~≈~≈~≈~≈~≈~≈~≈~≈~≈', attr(LBLUE, GREEN))
+    c.put(21, 56, 'the river', attr(WHITE, GREEN))
+    banner(c, 19, 1, 40, 'The Courtyard', 'where all the events take place')
+    return plain_box('The Courtyard of the Brenwick Tournament')
+
+
+@screen('QARNSCOR', free=[(1, 1, 3, 70), (4, 1, 19, 38)])
+def qarnscor(c):
+    c.box(4, 41, 24, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BROWN), title='The Score Boards',
+          title_colour=attr(YELLOW))
+    events = ['Horse Race', 'Axe Throwing', 'Crossbow', 'Long Bow', 'Short Bow', 'Wall Scaling',
+              'River Rapids', 'Joust']
+    for i, event in enumerate(events):
+        row = 6 + 2 * i
+        c.put(row, 44, '♦', attr(YELLOW, BROWN))
+        c.put(row, 46, event, attr(WHITE, BROWN))
+        c.put(row, 60, '.' * 6, attr(DGREY, BROWN) | 0x08)
+        c.put(row, 67, ['1st', '2nd', '3rd'][i % 3], attr(YELLOW, BROWN))
+    c.put(22, 44, 'Points: 11 for first, 2 for tenth', attr(LCYAN, BROWN))
+    banner(c, 20, 1, 38, 'The Herald\'s Boards', 'ten best of every event')
+    return plain_box('The Score Boards of the Brenwick Tournament')
+
+
+@screen('SCORLIST', rows=5)
+def scorlist(c):
+    # Only a header: the table follows it from row 7.
+    c.box(1, 1, 5, LAST_COLUMN, attr(LBLUE), fill=attr(WHITE, BLUE))
+    pennants(c, 2, 3, 77, BLUE)
+    c.centre(3, TITLE, attr(YELLOW, BLUE))
+    c.centre(4, '~ as the herald has written it ~', attr(WHITE, BLUE))
+    return plain_box(TITLE)
+
+
+@screen('QARNINST', rows=23, clears=True)
+def qarninst(c):
+    # The pause prompt follows on row 24.
+    paragraphs = [
+        'Every year the knights and adventurers of the realm meet on the fields of Brenwick to try '
+        'their skill in eight events:',
+        '   Joust            Horse Race       River Rapids     Wall Scaling',
+        '   Short Bow        Long Bow         Crossbow         Axe Throwing',
+        'Every game costs an entry fee: 10 gold at level 1, twice as much at each level after that. '
+        'Riders without a horse rent one for the joust and the horse race.',
+        'Each event keeps a board of its ten best scores. A place on a board earns points for the '
+        'tournament ranking: 11 for first, down to 2 for tenth.',
+        'Each day the three leaders of the ranking receive a bonus that grows with their level, the '
+        'gold paid into their bank: first 100 gold times 2 to the power of the level and 3 charm, '
+        'second 50 times and 2 charm, third 10 times and 1 charm. Their names are posted in the '
+        'daily news.',
+    ]
+    footer = 'A bullseye at the long bow or the axes pays gold at once!'
+    text_page(c, TITLE, paragraphs, footer, bottom=23)
+    return plain_page(TITLE, paragraphs, footer)
+
+
+# ---------------------------------------------------------------- introductions and instructions
+
+def intro_plain(title, where):
+    return plain_box(f'{title} - {where}')
+
+
+def instructions(name, title, paragraphs, keys):
+    """An instruction page: shown over the introduction until the caller presses a key."""
+    @screen(name, clears=True)
+    def draw(c):
+        text_page(c, title, paragraphs + [keys], 'Press any key to return to the marshall')
+        return plain_page(title, paragraphs + [keys], 'Press any key to return to the marshall')
+    return draw
+
+
+instructions('JOUSINST', 'How to Joust', [
+    'Ten knights wait at the far end of the lists, each one faster than the last. Spur your horse '
+    'by pressing A and L in turn: every stride in step can make him faster, a key out of turn '
+    'makes him stumble, and when you stop spurring he slows down.',
+    'The gauges show your speed, the distance to your opponent and his speed. The distance turns '
+    'yellow as he draws near and green when he is within reach of your lance.',
+    'Press the SPACEBAR to lower your lance while the distance is green. Strike too early and you '
+    'drop your lance; wait too long and he knocks you out of the saddle.',
+    'A clean hit scores by how close you let him come and by how much faster than him you rode. '
+    'With every match the moment to strike comes later.'],
+    'Keys:  A and L spur,  SPACEBAR strikes,  Q quits')
+
+instructions('HORSINST', 'How to Race', [
+    'The race runs over 500 strides of track, against the clock.',
+    'Press A and L in turn to drive your horse on: every stride in step can raise his speed. A '
+    'wrong key brings him back to a trot, and when you stop driving him he slows down.',
+    'Your score is 1000 less 3 points for every second you take to reach the finish post.'],
+    'Keys:  A and L gallop,  Q ends the race')
+
+instructions('RIVRINST', 'How to Ride the Rapids', [
+    'Steer your raft down the river as far as you can.',
+    'Press 4 to move the raft to the left and 6 to move it to the right. The river winds from '
+    'side to side and grows narrower the farther you go.',
+    'The ride ends when your raft touches a bank. Every line of river you come through is a '
+    'foot, and every foot is worth 5 points.'],
+    'Keys:  4 left,  6 right')
+
+instructions('WALLINST', 'How to Scale the Wall', [
+    'You have 60 seconds to climb as high as you can up the face of the tower.',
+    'Press 8 to climb, 4 to move left and 6 to move right.',
+    'Rocks fall down the face of the tower, and the higher you climb the faster they come. A '
+    'rock on your head or a window in your way ends the climb.',
+    'Every climb is worth 5 points.'],
+    'Keys:  8 climbs,  4 left,  6 right,  Q ends the climb')
+
+instructions('SBOWINST', 'How to Shoot the Short Bow', [
+    'Pigeons fly to and fro above the range. You have 60 seconds and 75 arrows.',
+    'Press 4, 5 or 6 to shoot from the left, the middle or the right. The middle archer stands '
+    'two rows nearer. No more than five arrows can be in the air at once.',
+    'A white pigeon (^) is worth 50 points, a brown one (#) 25 and a black one (*) 10. Every hit '
+    'makes the birds fly faster.'],
+    'Keys:  4, 5 and 6 shoot,  Q ends the round')
+
+instructions('BOWINST', 'How to Shoot the Long Bow', [
+    'One practice shot and three shots that count, at a target far down the range.',
+    'First set the elevation of your bow: 8 raises it, 2 lowers it and the SPACEBAR holds it.',
+    'Then a marker runs along the meter at the bottom of the screen; stop it with the SPACEBAR. '
+    'The wind and the elevation decide where the best place is: red scores little, yellow more '
+    'and green the most, and a stop right on the mark is a bullseye worth 250 points and a bonus '
+    'of 500 gold.',
+    'The practice shot does not count, though its bullseye still pays.'],
+    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round')
+
+instructions('CROSINST', 'How to Shoot the Crossbow', [
+    'Novice or expert: shoot as many targets as you can in 60 seconds.',
+    'Move your crossbow up with 8 and down with 2 and fire with the SPACEBAR. A bolt hits the '
+    'first target standing on your row, however far away it is.',
+    'A white target (^) is worth 100 points, a brown one (#) 50 and a black one (*) 10. Novice '
+    'targets stand still and jump to new places from time to time; expert targets wander about. '
+    'After every hit they all move.'],
+    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round')
+
+instructions('AXEINST', 'How to Throw the Axe', [
+    'Five throws at 25, 50 or 75 feet.',
+    'The axe slides down the left edge of the screen. Press any key to throw it: it spins across '
+    'to the target and drops a little as it flies. Let it slide to the ground and you throw again.',
+    'The rings of the target are centred on its middle row, and the farther away you stand the '
+    'narrower they are. The wind changes how fast the axe drops. A bullseye is worth 50 points '
+    'and a bonus of 50 gold at 25 feet, 250 at 50 feet and 500 at 75 feet.'],
+    'Keys:  any key throws,  Q at a prompt ends the round')
+
+
+@screen('QARNJOUS', free=[(8, 1, 9, 40), (18, 1, 18, 70)],
+        checks=[('the introduction panel is black on cyan', cells_are(10, 1, 17, 33, attr(BLACK, CYAN)))])
+def qarnjous(c):
+    # Rows 10 to 17: the text is printed black on cyan onto this panel; row 18: the question.
+    banner(c, 1, 1, LAST_COLUMN, 'The Joust', 'at the lists of Brenwick')
+    pennants(c, 6, 1, 78)
+    c.fill(10, 1, 17, 33, ' ', attr(BLACK, CYAN))
+    knight_facing_right(c, 11, 40)
+    knight_facing_left(c, 11, 62)
+    c.put(14, 38, '▀' * 41, attr(BROWN))
+    crowd(c, 20, 1, 22, 78)
+    c.centre(24, 'The crowd roars as the knights take their places', attr(YELLOW))
+    return intro_plain('The Joust', 'the lists of Brenwick')
+
+
+@screen('QARNHORS', free=[(1, 1, 7, LAST_COLUMN)])
+def qarnhors(c):
+    c.put(9, 1, '▄' * 79, attr(GREEN))
+    for column in range(4, 76, 12):
+        tree(c, 10, column)
+    c.fill(13, 1, 16, 79, ' ', attr(BLACK))
+    race_horse(c, 14, 20)
+    race_horse(c, 14, 45)
+    c.put(13, 66, '< ', attr(LRED))
+    c.put(14, 66, ' |', attr(YELLOW))
+    ground_signs(c, 16, 1, 79)
+    crowd(c, 18, 1, 19, 78)
+    banner(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
+    return intro_plain('The Horse Race', 'the track of Brenwick')
+
+
+@screen('QARNRIVR', free=[(1, 1, 5, LAST_COLUMN)])
+def qarnrivr(c):
+    river(c, 7, 23, 30, 54)
+    c.put(22, 40, '▄█▄', attr(BROWN))
+    c.put(23, 41, 'V', attr(BROWN))
+    banner(c, 7, 58, 78, 'River Rapids')
+    return intro_plain('River Rapids', 'the river below Brenwick')
+
+
+def river(c, top, bottom, left, right):
+    """Woods on both banks of a river between columns `left` and `right`."""
+    woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN))]
+    for row in range(top, bottom + 1):
+        bend = (row - top) % 8
+        shift = bend if bend < 4 else 8 - bend
+        c.scatter(row, 1, row, left + shift - 2, woods, 0.35)
+        c.scatter(row, right + shift + 2, row, 78, woods, 0.35)
+        c.put(row, left + shift, '\\', attr(BROWN))
+        c.put(row, right + shift, '\\', attr(BROWN))
+        for column in range(left + shift + 1, right + shift):
+            if c.random.random() < 0.12:
+                c.put(row, column, '~', attr(LBLUE))
+
+
+@screen('QARNWALL', free=[(1, 1, 5, 62)])
+def qarnwall(c):
+    tower(c, 7, 23, 34, 46)
+    c.put(15, 40, '☺', attr(WHITE, GREY))
+    banner(c, 8, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
+    c.put(24, 1, '▀' * 79, attr(GREEN))
+    return intro_plain('Wall Scaling', 'the tower of Brenwick')
+
+
+def tower(c, top, bottom, left, right):
+    """A grey tower with battlements, dark window slits and stone edges."""
+    c.put(top, left, ''.join('▄' if i % 2 == 0 else ' ' for i in range(right - left + 1)), attr(GREY))
+    for row in range(top + 1, bottom + 1):
+        c.fill(row, left, row, right, ' ', attr(GREY, GREY))
+        c.put(row, left, '▓', attr(DGREY, GREY))
+        c.put(row, right, '▓', attr(DGREY, GREY))
+    for row in range(top + 3, bottom, 5):
+        c.put(row, left + 3, '╫', attr(DGREY, BLACK))
+        c.put(row, right - 3, '╫', attr(DGREY, BLACK))
+
+
+@screen('QARNSBOW', free=[(1, 1, 8, 56)])
+def qarnsbow(c):
+    for i, column in enumerate((60, 66, 72)):
+        c.box(2, column, 5, column + 5, attr(BROWN), double=False)
+        c.put(3, column + 2, '^#*'[i], [attr(WHITE), attr(BROWN), attr(DGREY)][i])
+        c.put(4, column + 1, '║║║║', attr(BROWN))
+    c.put(6, 60, 'the pigeon cages', attr(YELLOW))
+    c.fill(10, 1, 22, 79, ' ', attr(GREY, BLUE))
+    c.scatter(11, 5, 15, 75, [('^', attr(WHITE, BLUE)), ('#', attr(BROWN, BLUE)), ('*', attr(BLACK, BLUE))], 0.02)
+    for column in (20, 40, 60):
+        c.put(20, column, '|', attr(WHITE, BLUE))
+        c.put(21, column - 1, '\\O/', attr(YELLOW, BLUE))
+    banner(c, 22, 20, 60, 'The Short Bow')
+    return intro_plain('The Short Bow', 'the pigeon tower')
+
+
+@screen('QARNBOW', free=[(1, 1, 6, 76)])
+def qarnbow(c):
+    c.put(8, 1, '▄' * 79, attr(DGREY))
+    c.scatter(9, 1, 12, 79, [('▓', attr(GREEN)), ('▒', attr(GREEN)), ('♣', attr(LGREEN))], 0.5)
+    c.put(16, 6, ')', attr(WHITE))
+    c.put(16, 7, '─────────────────────►', attr(BROWN))
+    c.put(14, 70, '▄▄▄', attr(WHITE))
+    c.put(15, 70, '█', attr(LBLUE))
+    c.put(15, 71, '█', attr(LRED))
+    c.put(15, 72, '█', attr(LBLUE))
+    c.put(16, 70, '▀▀▀', attr(WHITE))
+    c.put(17, 71, '║', attr(BROWN))
+    grass(c, 18, 1, 79, 0.7)
+    banner(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
+    return intro_plain('The Long Bow', 'the long range')
+
+
+@screen('CROSSBOW', free=[(1, 1, 8, 64)])
+def crossbow(c):
+    c.box(1, 67, 7, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BLUE))
+    c.put(3, 70, '^', attr(WHITE, BLUE))
+    c.put(4, 74, '#', attr(BROWN, BLUE))
+    c.put(5, 71, '*', attr(BLACK, BLUE))
+    c.fill(10, 1, 20, 79, ' ', attr(GREY, BLUE))
+    c.put(14, 2, '\\', attr(BROWN, BLUE))
+    c.put(15, 2, '══─', attr(GREY, BLUE))
+    c.put(15, 5, '►', attr(WHITE, BLUE))
+    c.put(16, 2, '/', attr(BROWN, BLUE))
+    c.put(12, 60, '^', attr(WHITE, BLUE))
+    c.put(15, 55, '#', attr(BROWN, BLUE))
+    c.put(18, 66, '*', attr(BLACK, BLUE))
+    banner(c, 21, 15, 65, 'The Crossbow', 'novice and expert')
+    return intro_plain('The Crossbow', 'the butts')
+
+
+@screen('QARNAXE', free=[(1, 1, 6, LAST_COLUMN)])
+def qarnaxe(c):
+    c.put(10, 10, '▄', attr(WHITE))
+    c.put(11, 8, '▀', attr(WHITE))
+    c.put(11, 9, '▀▀▀▀', attr(BROWN))
+    range_target(c, {9: 5, 10: 10, 11: 50, 12: 10, 13: 5}, 70, 8, 14)
+    c.put(10, 20, '- - - - - - - - - - - - - - - - - - - -', attr(DGREY))
+    c.put(15, 1, '▀' * 79, attr(GREEN))
+    banner(c, 18, 15, 65, 'Axe Throwing', '25, 50 and 75 feet')
+    return intro_plain('Axe Throwing', 'the throwing range')
+
+
+# ---------------------------------------------------------------- event backgrounds
+
+def the_lists(c):
+    """The joust's field: both riders where the game moves them, the tilt post, the ground strip."""
+    c.centre(1, '═══  The Lists of Brenwick  ═══', attr(YELLOW))
+    pennants(c, 2, 1, 78)
+    c.put(3, 39, '►', attr(LRED))
+    for row in range(4, 9):
+        c.put(row, 39, '│', attr(BROWN))
+    knight_facing_right(c, 7, 3)
+    knight_facing_left(c, 7, 60)
+    c.put(5, 75, '►', attr(LRED))
+    c.put(6, 75, '│', attr(GREY))
+    ground_signs(c, 10, 1, 79)
+    # The block the far view copies to both ends of the horizon: a little tree.
+    c.put(11, 1, '▄▄', attr(GREEN))
+    c.put(12, 1, '██', attr(GREEN))
+    c.put(13, 1, '██', attr(LGREEN))
+    c.put(14, 1, '▐▌', attr(BROWN))
+    c.put(15, 1, '▐▌', attr(BROWN))
+    crowd(c, 16, 1, 18, 78)
+
+
+RIDERS = [
+    ('the caller rides at columns 3 to 16 of rows 7 to 9',
+     lambda c: c.at(7, 5)[0] == 0x01 and c.at(9, 4)[0] == ord('/') and c.at(9, 10)[0] == ord('\\')),
+    ('the opponent rides at columns 60 to 73, shield at row 8, column 69',
+     lambda c: c.at(8, 69)[0] == 0xB6 and c.at(9, 65)[0] == ord('/') and c.at(9, 71)[0] == ord('\\')),
+    ('the pennant at row 5, column 75', lambda c: c.at(5, 75)[0] == 0x10),
+]
+
+
+@screen('JOUSBACK', free=[(13, 40, 15, 53), (20, 18, 22, 21)],
+        checks=RIDERS + [('the tilt post stands in column 39, rows 3 to 8',
+                          lambda c: all(not c.blank(r, 39) for r in range(3, 9)))])
+def jousback(c):
+    the_lists(c)
+    c.box(19, 1, 23, 24, attr(LBLUE), title='Gauges', title_colour=attr(YELLOW))
+    for row, label in ((20, 'Your speed'), (21, 'Distance'), (22, 'His speed')):
+        c.put(row, 3, f'{label:<12}:', attr(CYAN))
+    c.box(19, 27, 23, LAST_COLUMN, attr(LBLUE))
+    c.centre(20, 'A and L spur your horse, in turn', attr(WHITE), 27, LAST_COLUMN)
+    c.centre(21, 'SPACEBAR strikes when the distance is green', attr(LGREEN), 27, LAST_COLUMN)
+    c.centre(22, 'Q gives up the match', attr(WHITE), 27, LAST_COLUMN)
+    return plain_box('The Joust', ['A and L spur your horse, SPACEBAR strikes, Q gives up.'])
+
+
+@screen('JOUSSTRT', checks=RIDERS)
+def jousstrt(c):
+    the_lists(c)
+    c.centre(19, 'The herald calls the next match.  Take your place at the end of the lists!',
+             attr(LCYAN))
+    return plain_box('The Joust', ['The herald calls the next match.'])
+
+
+@screen('HORSBACK', free=[(8, 1, 9, 29), (8, 37, 9, 75)],
+        checks=[('scenery fills rows 4 to 7', lambda c: all(
+                    any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 8))),
+                ('the ground strip is row 10',
+                 lambda c: all(c.at(10, k)[0] in (0x20, ord('^')) for k in range(1, 76)))])
+def horsback(c):
+    c.centre(1, 'The Horse Race', attr(YELLOW))
+    c.centre(2, 'A and L to gallop  -  Q ends the race', attr(CYAN))
+    for column in range(1, 76):
+        height = (column // 6) % 4
+        c.put(4, column, '▄' if height == 3 else ' ', attr(DGREY))
+        c.put(5, column, '█' if height >= 2 else '▄', attr(DGREY if height == 3 else GREEN))
+        if column % 7 in (0, 3):
+            c.put(6, column, '♣' if column % 2 else '♠', attr(LGREEN if column % 3 else GREEN))
+        c.put(7, column, '┬' if column % 4 == 0 else '─', attr(BROWN))
+    race_horse(c, 8, 30)
+    ground_signs(c, 10, 1, 75)
+    c.put(11, 1, '═' * 75, attr(BROWN))
+    crowd(c, 13, 1, 15, 78)
+    c.box(18, 10, 22, 70, attr(LBLUE))
+    c.centre(19, 'Press A and L in turn to drive your horse on.', attr(WHITE), 10, 70)
+    c.centre(20, 'A wrong key brings him back to a trot.', attr(CYAN), 10, 70)
+    c.centre(21, '1000 points, less 3 for every second', attr(LGREEN), 10, 70)
+    return plain_box('The Horse Race', ['A and L to gallop, Q ends the race.'])
+
+
+@screen('SIBL0001', rows=24,
+        checks=[('the river starts between columns 30 and 54 with the raft at 42',
+                 lambda c: c.at(24, 30)[0] == ord('\\') and c.at(24, 54)[0] == ord('\\')
+                 and c.at(24, 42)[0] == ord('V'))])
+def sibl0001(c):
+    # The lines of the river follow this picture from the bottom row and scroll it away.
+    banner(c, 1, 15, 65, 'River Rapids', '4 steers left  -  6 steers right')
+    woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN))]
+    for row in range(6, 25):
+        shift = (24 - row) // 3 % 3
+        c.scatter(row, 2, row, 30 - shift - 2, woods, 0.3)
+        c.scatter(row, 54 - shift + 2, row, 77, woods, 0.3)
+        c.put(row, 30 - shift, '\\', attr(BROWN))
+        c.put(row, 54 - shift, '\\', attr(BROWN))
+    c.put(23, 40, '▄▄▄', attr(BROWN))
+    c.put(24, 42, 'V', attr(BROWN))
+    return plain_box('River Rapids', ['4 steers left, 6 steers right.'])
+
+
+@screen('SIBL0030', free=[(1, 1, 4, 50)])
+def sibl0030(c):
+    c.box(6, 1, 23, LAST_COLUMN, attr(LBLUE), fill=attr(LBLUE, BLUE))
+    c.scatter(7, 2, 22, 78, [('~', attr(LBLUE, BLUE)), ('≈', attr(LCYAN, BLUE))], 0.15)
+    for column, top in ((10, 15), (25, 13), (50, 16), (62, 14)):
+        c.put(top, column, '▄██▄', attr(DGREY, BLUE))
+        c.put(top + 1, column - 1, '▄████▄', attr(DGREY, BLUE))
+    c.put(12, 33, '\\ /  \\\\  / /', attr(BROWN, BLUE))
+    c.put(13, 34, '═╩══╦═', attr(BROWN, BLUE))
+    c.put(10, 30, '* SPLASH! *', attr(WHITE, BLUE))
+    c.centre(21, 'What is left of your raft drifts away downstream.', attr(WHITE, BLUE))
+    return plain_box('River Rapids - the bank')
+
+
+WALL_FACE = ('the face of the tower is grey on grey in columns 34 to 44, rows 1 to 23',
+             cells_are(1, 34, 23, 44, attr(GREY, GREY), 0x20))
+
+
+@screen('WALLBACK', free=[(1, 1, 1, 30)], checks=[WALL_FACE])
+def wallback(c):
+    for row in range(1, 24):
+        c.fill(row, 31, row, 47, ' ', attr(GREY, GREY))
+        stones = '▓▒▓' if row % 2 else '▒▓▒'
+        c.put(row, 31, stones, attr(DGREY, GREY))
+        c.put(row, 45, stones, attr(DGREY, GREY))
+    for row, column in ((4, 5), (9, 18), (15, 8), (6, 56), (12, 70), (19, 60)):
+        c.put(row, column, '▄██▄▄', attr(WHITE))
+        c.put(row + 1, column - 1, '▀▀▀▀▀▀▀', attr(GREY))
+    banner(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
+    c.put(15, 50, '8 climbs the tower', attr(WHITE))
+    c.put(16, 50, '4 and 6 move left and right', attr(WHITE))
+    c.put(17, 50, 'Q ends the climb', attr(WHITE))
+    c.put(21, 2, 'Beware of falling rocks', attr(YELLOW))
+    c.put(22, 2, 'and of the windows!', attr(YELLOW))
+    c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
+    return plain_box('Wall Scaling', ['8 climbs, 4 and 6 move left and right, Q ends the climb.'])
+
+
+def blue_field(c, top, bottom, right):
+    c.fill(top, 1, bottom, right, ' ', attr(GREY, BLUE))
+
+
+@screen('SBOWBACK', free=[(1, 1, 1, 50)],
+        checks=[('the pigeons fly over blue from row 2 to row 17',
+                 cells_are(2, 8, 17, 74, attr(GREY, BLUE), 0x20)),
+                ('the arrows leave from blue cells at (20, 20), (18, 40) and (20, 60)',
+                 lambda c: all(cells_are(r, k, r, k, attr(GREY, BLUE), 0x20)(c)
+                               for r, k in ((20, 20), (19, 20), (18, 40), (20, 60), (19, 60))))])
+def sbowback(c):
+    c.put(1, 60, 'The Short Bow', attr(YELLOW))
+    blue_field(c, 2, 23, LAST_COLUMN)
+    for left in (1, 75):
+        c.put(2, left, '╤═╤═╤', attr(BROWN, BLUE))
+        for row in range(3, 6):
+            c.put(row, left, '│ │ │', attr(BROWN, BLUE))
+        c.put(6, left, '╧═╧═╧', attr(BROWN, BLUE))
+    for column, row, key in ((20, 20, '4'), (40, 18, '5'), (60, 20, '6')):
+        c.put(row + 1, column, key, attr(WHITE, BLUE))
+        c.put(row + 2, column - 1, '\\☺/', attr(YELLOW, BLUE))
+    c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
+    c.put(24, 20, ' 4, 5 and 6 shoot  -  Q ends the round ', attr(WHITE, GREEN))
+    return plain_box('The Short Bow', ['4, 5 and 6 shoot, Q ends the round.'])
+
+
+@screen('BOWBACK', free=[(1, 1, 1, 45), (9, 1, 18, 71), (22, 1, 23, 75)],
+        checks=[('the scenery band fills rows 4 to 8',
+                 lambda c: all(any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 9))),
+                ('grass on row 19 and ground on row 20',
+                 lambda c: all(c.at(19, k)[0] in b' ,.' and c.at(20, k)[0] in b' ^' for k in range(1, 76)))])
+def bowback(c):
+    c.put(1, 60, 'The Long Bow', attr(YELLOW))
+    for column in range(1, 76):
+        hill = (column // 9) % 3
+        c.put(4, column, '▄' if hill == 2 else ' ', attr(DGREY))
+        c.put(5, column, '█' if hill else '▄', attr(DGREY if hill == 2 else GREEN))
+        if column % 5 in (1, 3):
+            c.put(6, column, '♠', attr(GREEN))
+        c.put(7, column, '▓' if column % 5 in (1, 3) else '▄', attr(GREEN))
+        c.put(8, column, '┤' if column % 2 else '─', attr(BROWN if column % 3 else DGREY))
+    c.put(16, 73, '▄█▄', attr(WHITE))
+    c.put(17, 73, '█', attr(LBLUE))
+    c.put(17, 74, '█', attr(LRED))
+    c.put(17, 75, '█', attr(LBLUE))
+    c.put(18, 74, '║', attr(BROWN))
+    for column in range(1, 80):
+        pick = c.random.randrange(4)
+        c.put(19, column, ',.,.'[pick], attr([GREEN, LGREEN, BROWN, LGREEN][pick]))
+    ground_signs(c, 20, 1, 79)
+    c.centre(21, 'red - yellow - green: stop the marker on green with the SPACEBAR', attr(CYAN))
+    c.centre(24, '8 raises the bow  -  2 lowers it  -  SPACEBAR holds it', attr(WHITE))
+    return plain_box('The Long Bow', ['8 and 2 aim, SPACEBAR shoots.'])
+
+
+@screen('CROSBACK', free=[(1, 1, 1, 40)],
+        checks=[('targets and bolts fly over blue in rows 2 to 19',
+                 cells_are(2, 1, 19, 74, attr(GREY, BLUE), 0x20))])
+def crosback(c):
+    c.put(1, 60, 'The Crossbow', attr(YELLOW))
+    blue_field(c, 2, 19, LAST_COLUMN)
+    for row in range(2, 20):
+        c.put(row, 76, '▒▓▒▓' if row % 2 else '▓▒▓▒', attr(YELLOW, BROWN))
+    c.fill(20, 1, 23, LAST_COLUMN, '▓', attr(GREEN))
+    c.put(21, 15, ' 8 moves up  -  2 moves down  -  SPACEBAR fires ', attr(WHITE, GREEN))
+    c.put(22, 15, '      ^ 100 points     # 50     * 10            ', attr(YELLOW, GREEN))
+    return plain_box('The Crossbow', ['8 up, 2 down, SPACEBAR fires.'])
+
+
+AXE_RINGS = {
+    'SIBL0002': ('25 feet', {**{r: 5 for r in (3, 4, 5, 17, 18, 19)}, **{r: 10 for r in (6, 7, 8, 14, 15, 16)},
+                             **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
+    'SIBL0003': ('50 feet', {**{r: 5 for r in (5, 6, 16, 17)}, **{r: 10 for r in (7, 8, 14, 15)},
+                             **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
+    'SIBL0004': ('75 feet', {8: 5, 14: 5, 9: 10, 13: 10, 10: 25, 12: 25, 11: 50}),
+}
+RING_COLOURS = {5: attr(WHITE), 10: attr(LBLUE), 25: attr(LRED), 50: attr(YELLOW)}
+
+
+def axe_range(name):
+    distance, rings = AXE_RINGS[name]
+
+    def rings_agree(c):
+        return all(c.at(row, 71)[1] == RING_COLOURS[rings[row]] if row in rings else c.at(row, 71)[0] == 0xB1
+                   for row in range(2, 22))
+
+    @screen(name, free=[(1, 1, 22, 69)], checks=[('the target rings lie on the scoring rows', rings_agree)])
+    def draw(c):
+        # The axe slides down columns 1 to 5 and flies along rows 1 to 22 up to column 69.
+        range_target(c, rings, 71, 2, 21)
+        c.put(22, 72, '█ █', attr(BROWN))
+        c.fill(23, 1, 23, LAST_COLUMN, '▀', attr(GREEN))
+        c.centre(24, f'Axe Throwing  -  {distance}', attr(YELLOW))
+        c.centre(25, 'any key throws the axe', attr(CYAN))
+        return plain_box(f'Axe Throwing - {distance}')
+    return draw
+
+
+for _name in AXE_RINGS:
+    axe_range(_name)
+
+
+# ---------------------------------------------------------------- the host game's services
+
+@screen('ZEP_0005', free=[(1, 1, 2, LAST_COLUMN), (3, 1, 21, 44), (13, 1, 21, LAST_COLUMN)])
+def zep0005(c):
+    c.box(3, 47, 12, LAST_COLUMN, attr(YELLOW), fill=attr(WHITE, BLUE), title='Royal Bank of Kelmora',
+          title_colour=attr(YELLOW, BLUE))
+    c.put(5, 61, '▲ ▲ ▲', attr(YELLOW, BLUE))
+    c.put(6, 61, '█████', attr(YELLOW, BLUE))
+    c.put(7, 61, '▀▀▀▀▀', attr(YELLOW, BLUE))
+    c.centre(9, 'by appointment of the crown', attr(WHITE, BLUE), 47, LAST_COLUMN)
+    c.centre(10, 'deposits and advances, 1% fee', attr(LCYAN, BLUE), 47, LAST_COLUMN)
+    banner(c, 22, 10, 70, 'The Royal Courier')
+    return plain_box('The Royal Courier')
+
+
+@screen('ZEP_0006')
+def zep0006(c):
+    c.scatter(1, 1, 6, LAST_COLUMN, [('.', attr(WHITE)), ('*', attr(DGREY)), ('.', attr(GREY))], 0.04)
+    c.put(3, 66, '▄██▄', attr(WHITE))
+    c.put(4, 65, '██████', attr(WHITE))
+    c.put(5, 66, '▀██▀', attr(WHITE))
+    c.put(7, 30, '▄▄████████▄▄', attr(GREY))
+    for row in range(8, 19):
+        c.put(row, 29, '██████████████', attr(GREY))
+    for row, text in ((10, 'R.I.P.'), (12, 'Here lies a'), (13, 'brave warrior')):
+        c.centre(row, text, attr(BLACK, GREY), 29, 42)
+    c.centre(15, '─┼─', attr(DGREY, GREY), 29, 42)
+    c.fill(19, 1, 21, LAST_COLUMN, '▓', attr(GREEN))
+    c.scatter(19, 1, 21, LAST_COLUMN, [('♣', attr(LGREEN, GREEN)), ('"', attr(YELLOW, GREEN))], 0.1)
+    c.centre(23, 'Your strength leaves you, and the world grows dark...', attr(LRED))
+    c.centre(24, 'Press any key', attr(DGREY) | 0x08)
+    return plain_box('Your strength leaves you, and the world grows dark...', ['Press any key.'])
+
+
+@screen('ZEP_0007', free=[(3, 4, 17, 26), (3, 53, 17, 76), (19, 1, 24, LAST_COLUMN)])
+def zep0007(c):
+    # The reagents are listed at columns 4 and 53 of rows 3 to 17; the formula is asked from row 20.
+    c.box(1, 1, 18, LAST_COLUMN, attr(MAGENTA) | 0x08, title='The Enchantress\'s Table',
+          title_colour=attr(YELLOW))
+    c.put(5, 37, '*  .  *', attr(LCYAN))
+    c.put(6, 35, '.  ~  ~  .', attr(LMAGENTA))
+    c.put(7, 36, '~ ~~~~ ~', attr(LGREEN))
+    c.put(8, 33, '▄▄▄▄▄▄▄▄▄▄▄▄▄▄', attr(DGREY))
+    for row in range(9, 14):
+        width = 16 - 2 * max(0, row - 11)
+        c.put(row, 40 - width // 2, '█' * width, attr(DGREY))
+    c.put(14, 34, '▀▀  ▀▀▀▀  ▀▀', attr(DGREY))
+    c.put(15, 34, '▲▲▲▲▲▲▲▲▲▲▲▲', attr(LRED))
+    c.put(16, 34, '▓▓▓▓▓▓▓▓▓▓▓▓', attr(BROWN))
+    return plain_box('The Enchantress\'s Table')
+
+
+@screen('EMPTY', free=[(1, 1, 22, LAST_COLUMN)])
+def empty(c):
+    c.put(23, 1, '═' * 79, attr(BROWN))
+    c.centre(23, ' Your Pack ', attr(YELLOW))
+    c.centre(24, 'twenty places for all you carry', attr(DGREY) | 0x08)
+    return ['-- Your Pack --']
+
+
+OBJECTS = {
+    'OBJS0000': 'A Leather Satchel',
+    'OBJS0001': 'A Sword',
+    'OBJS0002': 'A Healing Potion',
+    'OBJS0003': 'A Scroll',
+    'OBJS0004': 'A Ring',
+    'OBJS0005': 'A Gem',
+    'OBJS0006': 'A Bundle of Herbs',
+}
+
+
+def item_picture(name):
+    @screen(name, free=[(8, 25, 8, 53)])
+    def draw(c):
+        # Rows 1 to 8 are the description window and its key prompt; the picture lies below.
+        c.box(9, 20, 24, 60, attr(BROWN), title=OBJECTS[name], title_colour=attr(YELLOW))
+        ITEM_ART[name](c)
+        return plain_box(OBJECTS[name])
+    return draw
+
+
+def satchel(c):
+    c.put(13, 35, '▄▄▄▄▄▄▄▄▄▄', attr(BROWN))
+    c.put(14, 34, '████████████', attr(BROWN))
+    c.put(15, 34, '██▀▀▀▀▀▀▀▀██', attr(BROWN))
+    c.put(16, 34, '█████■██████', attr(BROWN))
+    c.put(16, 39, '■', attr(YELLOW))
+    c.put(17, 34, '████████████', attr(BROWN))
+    c.put(18, 35, '▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
+
+
+def sword(c):
+    c.put(11, 40, '▲', attr(WHITE))
+    for row in range(12, 19):
+        c.put(row, 40, '█', attr(WHITE))
+    c.put(19, 36, '▀▀▀▄█▄▀▀▀', attr(YELLOW))
+    c.put(20, 40, '█', attr(BROWN))
+    c.put(21, 40, '☼', attr(YELLOW))
+
+
+def potion(c):
+    c.put(12, 39, '▄▄▄', attr(BROWN))
+    c.put(13, 39, '▐█▌', attr(WHITE))
+    c.put(14, 37, '▄█████▄', attr(LRED))
+    c.put(15, 36, '█████████', attr(LRED))
+    c.put(16, 36, '███', attr(LRED))
+    c.put(16, 39, '♥♥♥', attr(WHITE, RED))
+    c.put(16, 42, '███', attr(LRED))
+    c.put(17, 36, '█████████', attr(LRED))
+    c.put(18, 37, '▀█████▀', attr(LRED))
+
+
+def scroll(c):
+    c.put(12, 31, '▄▄████████████████▄▄', attr(BROWN))
+    for row in range(13, 19):
+        c.put(row, 32, ' ' * 18, attr(BROWN, BROWN))
+    for row in (14, 16):
+        c.put(row, 34, '~~ ~~~~ ~~~ ~~', attr(BLACK, BROWN))
+    c.put(19, 31, '▀▀████████████████▀▀', attr(BROWN))
+
+
+def ring(c):
+    c.put(12, 39, '▄♦▄', attr(LCYAN))
+    c.put(13, 37, '▄▀   ▀▄', attr(YELLOW))
+    c.put(14, 36, '█       █', attr(YELLOW))
+    c.put(15, 36, '█       █', attr(YELLOW))
+    c.put(16, 37, '▀▄   ▄▀', attr(YELLOW))
+    c.put(17, 39, '▀▀▀', attr(YELLOW))
+
+
+def gem(c):
+    c.put(13, 37, '▄▄▄▄▄▄▄', attr(LCYAN))
+    c.put(14, 36, '▐█▓█▓█▓█▌', attr(LCYAN))
+    c.put(15, 37, '▀█▓█▓█▀', attr(LCYAN))
+    c.put(16, 39, '▀█▀', attr(LCYAN))
+
+
+def herbs(c):
+    c.put(12, 36, '♣ ♠  ♣', attr(LGREEN))
+    c.put(13, 37, '\\│/│/', attr(GREEN))
+    c.put(14, 38, '\\│/', attr(GREEN))
+    c.put(15, 37, '▄███▄', attr(BROWN))
+    c.put(16, 38, '│ │', attr(GREEN))
+
+
+ITEM_ART = {'OBJS0000': satchel, 'OBJS0001': sword, 'OBJS0002': potion, 'OBJS0003': scroll,
+            'OBJS0004': ring, 'OBJS0005': gem, 'OBJS0006': herbs}
+
+for _name in OBJECTS:
+    item_picture(_name)
+
+
+# ---------------------------------------------------------------- RIP key pad
+
+def meganum(value):
+    digits = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'
+    return digits[value // 36] + digits[value % 36]
+
+
+def rip_keys():
+    """ZEP_KEYS.RIP: the key pad RIP callers see after every clear, a strip of labelled keys along
+    the bottom of the graphics screen (640 x 350)."""
+    def xy(*values):
+        return ''.join(meganum(v) for v in values)
+    lines = ['!|c01|S0101|B' + xy(0, 322, 639, 349), '!|c0E|Y00000100|@' + xy(8, 330) + 'Kelmora']
+    for i, key in enumerate(['A', 'L', 'Q', '4', '6', '8', '2', 'Space', 'Enter']):
+        left = 96 + i * 60
+        lines.append('!|c0F|R' + xy(left, 326, left + 52, 345))
+        lines.append('!|c0B|@' + xy(left + 6, 330) + key)
+    return ('\r\n'.join(lines) + '\r\n').encode('ascii')
+
+
+# ---------------------------------------------------------------- checks and output
+
+def verify(c, name, rows, free, checks, plain_lines):
+    problems = []
+    for top, left, bottom, right in free:
+        if not c.untouched(top, left, bottom, right):
+            problems.append(f'rows {top}-{bottom}, columns {left}-{right} must stay free')
+    if rows < 25 and not c.untouched(rows + 1, 1, 25, LAST_COLUMN):
+        problems.append(f'drawn below row {rows}, the last row written')
+    for description, test in checks:
+        if not test(c):
+            problems.append(description)
+    if len(plain_lines) > min(rows, 24):
+        problems.append(f'the plain form has {len(plain_lines)} lines')  # more would scroll
+    if problems:
+        raise SystemExit(f'{name}: ' + '; '.join(problems))
+
+
+def draw_all():
+    files = {}
+    for name, (draw, rows, free, checks, clears) in SCREENS.items():
+        c = Canvas(name)
+        plain_lines = draw(c)
+        verify(c, name, rows, free, checks, plain_lines)
+        files[f'{name}.ANS'] = c.ansi(rows, clears)
+        files[f'{name}.ASC'] = plain(plain_lines)
+    files['ZEP_KEYS.RIP'] = rip_keys()
+    return files
+
+
+def main():
+    files = draw_all()
+    if '--check' in sys.argv[1:]:
+        stale = [name for name, data in files.items()
+                 if not (HERE / name).exists() or (HERE / name).read_bytes() != data]
+        if stale:
+            raise SystemExit('screens out of date, run art/make_screens.py: ' + ', '.join(sorted(stale)))
+        return
+    for name, data in files.items():
+        (HERE / name).write_bytes(data)
+    print(f'{len(files)} files written to {HERE}')
+
+
+if __name__ == '__main__':
+    main()

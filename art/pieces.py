@@ -1,0 +1,150 @@
+"""Small pictures the screens are put together from: banners, tents, riders, trees, ground, targets."""
+
+import textwrap
+
+from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
+                    LCYAN, LRED, YELLOW, WHITE, LAST_COLUMN, attr, plain_box)
+
+TITLE = 'The Brenwick Tournament of Kelmora'
+FLAG_COLOURS = [LRED, YELLOW, LBLUE, LGREEN, LCYAN]
+
+
+def pennants(c, row, left, right, bg=BLACK):
+    """A rope of little flags."""
+    for i, column in enumerate(range(left, right + 1)):
+        if i % 3 == 1:
+            c.put(row, column, '▼', attr(FLAG_COLOURS[(i // 3) % len(FLAG_COLOURS)], bg))
+        else:
+            c.put(row, column, '─', attr(BROWN, bg))
+
+
+def banner(c, top, left, right, title, subtitle=None, border=attr(LBLUE), inside=BLUE):
+    """A framed title: three rows, or four with a subtitle."""
+    bottom = top + (3 if subtitle else 2)
+    c.box(top, left, bottom, right, border, fill=attr(WHITE, inside))
+    c.centre(top + 1, title, attr(YELLOW, inside), left, right)
+    if subtitle:
+        c.centre(top + 2, subtitle, attr(WHITE, inside), left, right)
+    return bottom
+
+
+def tent(c, top, left, stripe_a, stripe_b, flag, bg=BLACK):
+    """A striped pavilion, 7 columns by 6 rows, its flag (colour `flag`) on the top row."""
+    rows = ['   ►   ', '   │   ', '  ▄█▄  ', ' ▄███▄ ', '▄█████▄', '██▌ ▐██']
+    for r, line in enumerate(rows):
+        for i, ch in enumerate(line):
+            if ch == ' ':
+                continue
+            fg = flag if r == 0 else GREY if r == 1 else stripe_a if i % 2 == 0 else stripe_b
+            c.put(top + r, left + i, ch, attr(fg, bg))
+
+
+def tree(c, top, left):
+    """A small tree, 3 columns by 3 rows."""
+    c.put(top, left, '▄█▄', attr(GREEN))
+    c.put(top + 1, left, '███', attr(LGREEN))
+    c.put(top + 2, left + 1, '█', attr(BROWN))
+
+
+def grass(c, row, left, right, density=0.5):
+    c.scatter(row, left, row, right, [('"', attr(GREEN)), (',', attr(LGREEN)), ('.', attr(GREEN)),
+                                      ("'", attr(BROWN))], density)
+
+
+def ground_signs(c, row, left, right):
+    """The ground strip the riding games scroll: green, bright green and brown carets, some blanks."""
+    for column in range(left, right + 1):
+        pick = c.random.randrange(4)
+        if pick < 3:
+            c.put(row, column, '^', [attr(GREEN), attr(LGREEN), attr(BROWN)][pick])
+
+
+def knight_facing_right(c, row, column, shield=attr(LBLUE, BROWN)):
+    """The caller's rider: 14 columns by 3 rows, legs at block columns 1-2 and 7-8 of the last row."""
+    c.put(row, column + 2, '☺', attr(WHITE))
+    c.put(row, column + 3, '═' * 10, attr(BROWN))
+    c.put(row, column + 13, '>', attr(WHITE))
+    c.put(row + 1, column + 1, '▐', attr(BROWN))
+    c.put(row + 1, column + 2, '◄', shield)
+    c.put(row + 1, column + 3, '██████', attr(BROWN))
+    c.put(row + 1, column + 9, '▄▀', attr(BROWN))
+    c.put(row + 2, column + 1, '//', attr(BROWN))
+    c.put(row + 2, column + 7, '\\\\', attr(BROWN))
+
+
+def knight_facing_left(c, row, column, shield=attr(WHITE, BROWN)):
+    """The opponent: 14 columns by 3 rows, shield at block column 9 of the middle row, legs at 5-6
+    and 11-12 of the last row."""
+    c.put(row, column, '<', attr(WHITE))
+    c.put(row, column + 1, '═' * 10, attr(GREY))
+    c.put(row, column + 11, '☻', attr(WHITE))
+    c.put(row + 1, column + 3, '▀▄', attr(DGREY))
+    c.put(row + 1, column + 5, '████', attr(DGREY))
+    c.put(row + 1, column + 9, '╢', shield)
+    c.put(row + 1, column + 10, '██', attr(DGREY))
+    c.put(row + 1, column + 12, '▌', attr(DGREY))
+    c.put(row + 2, column + 5, '//', attr(DGREY))
+    c.put(row + 2, column + 11, '\\\\', attr(DGREY))
+
+
+def race_horse(c, row, column):
+    """The horse of the horse race as the game draws it (row 8 and 9 from column 30)."""
+    c.put(row, column, '  ___', attr(BROWN))
+    c.put(row, column + 5, '"', attr(WHITE))
+    c.put(row + 1, column, "'", attr(WHITE))
+    c.put(row + 1, column + 1, '//  \\\\', attr(BROWN))
+
+
+def crowd(c, top, left, bottom, right):
+    """Spectators in the stands."""
+    faces = [('☺', attr(YELLOW)), ('☻', attr(LRED)), ('☺', attr(WHITE)), ('☻', attr(LCYAN)),
+             ('☺', attr(LGREEN))]
+    for row in range(top, bottom + 1):
+        c.put(row, left, '▓' * (right - left + 1), attr(BROWN))
+        for column in range(left, right + 1):
+            if c.random.random() < 0.45:
+                text, colour = c.random.choice(faces)
+                c.put(row, column, text, (colour & 0x0F) | (BROWN << 4))
+
+
+def wrap(paragraphs, width):
+    """Paragraphs as lines of at most `width` characters, an empty line between paragraphs. A paragraph
+    that starts with blanks is a table row: kept as it stands, with no empty line before the next row."""
+    lines = []
+    for i, paragraph in enumerate(paragraphs):
+        if lines and not (paragraph.startswith(' ') and paragraphs[i - 1].startswith(' ')):
+            lines.append('')
+        if paragraph.startswith(' '):
+            lines.append(paragraph)
+        else:
+            lines += textwrap.wrap(paragraph, width)
+    return lines
+
+
+def text_page(c, title, paragraphs, footer, border=attr(LBLUE), heading=attr(YELLOW),
+              body=attr(CYAN), table=attr(LGREEN), top=1, bottom=24):
+    """A framed page of text: the title in the top border, the paragraphs, a footer line."""
+    c.box(top, 1, bottom, LAST_COLUMN, border, title=title, title_colour=heading)
+    lines = wrap(paragraphs, LAST_COLUMN - 6)
+    if len(lines) > bottom - top - 4:
+        raise ValueError(f'{c.name}: {len(lines)} lines do not fit the page')
+    for i, line in enumerate(lines):
+        c.put(top + 2 + i, 4, line, table if line.startswith(' ') else body)
+    c.centre(bottom - 1, footer, attr(LGREEN))
+
+
+def plain_page(title, paragraphs, footer):
+    return plain_box(title, wrap(paragraphs, LAST_COLUMN - 4) + ['', footer.center(LAST_COLUMN - 4)])
+
+
+def range_target(c, rings, left, top_row, bottom_row):
+    """The axe target: a board whose rows carry the ring colours of `rings` {row: points}, with the
+    points written beside each ring row."""
+    colours = {5: attr(WHITE), 10: attr(LBLUE), 25: attr(LRED), 50: attr(YELLOW)}
+    for row in range(top_row, bottom_row + 1):
+        points = rings.get(row)
+        if points is None:
+            c.put(row, left, '▒▒▒▒▒', attr(BROWN))
+        else:
+            c.put(row, left, '█████', colours[points])
+            c.put(row, left + 6, f'{points:>2}', colours[points])

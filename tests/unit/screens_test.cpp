@@ -1,0 +1,209 @@
+// Screen files and archives: which form a caller gets, the archive reader's display, the pause after a
+// screen for terminals that answer Ctrl-E, and the clear for RIP callers.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+#include "sdk/archive.h"
+#include "sdk/globals.h"
+#include "sdk/screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A module directory of its own for each test.
+class ScreenTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    ResetGlobals();
+    char pattern[] = "/tmp/qarnair-screens-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    doorpath = dir_.string() + "/";
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    ResetGlobals();
+    KitTest::TearDown();
+  }
+
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  // An archive of the given entries, each given as the lines of a screen file.
+  void WriteArchive(const std::string& name, const std::map<std::string, std::string>& entries, ArchiveText text) {
+    std::string archive = "lines before the first entry are ignored\r\n", error;
+    for (const auto& [entry, content] : entries) ASSERT_TRUE(PackArchiveEntry(entry, content, text, archive, error)) << error;
+    Write(name, archive);
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+  fs::path dir_;
+};
+
+// Where each form of the screen "JOUSBACK" may be found; each says its own name when shown.
+enum Place : unsigned {
+  kRipFile = 1, kRipArchive = 2, kAnsiFile = 4, kAnsiArchive = 8, kPlainFile = 16, kPlainArchive = 32,
+};
+
+struct FallbackCase {
+  const char* name;
+  bool rip, ansi;
+  unsigned places;
+  const char* shown;  // what row 1 shows; "" when nothing was found
+  friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SendFileFallback : public ScreenTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(SendFileFallback, ShowsTheFirstFormFound) {
+  const FallbackCase& c = GetParam();
+  od_control.user_rip = c.rip;
+  od_control.user_ansi = c.ansi;
+  if (c.places & kRipFile) Write("JOUSBACK.RIP", "rip file\r\n");
+  if (c.places & kAnsiFile) Write("JOUSBACK.ANS", "\x1b[1mansi file\r\n");
+  if (c.places & kPlainFile) Write("JOUSBACK.ASC", "plain file\r\n");
+  // Every archive exists and holds another entry; only some hold the screen.
+  auto entries = [&](Place place, const char* text) {
+    std::map<std::string, std::string> e{{"QARNMAIN", "another screen\r\n"}};
+    if (c.places & place) e["JOUSBACK"] = text;
+    return e;
+  };
+  WriteArchive("QARNRIP.ART", entries(kRipArchive, "rip archive\r\n"), ArchiveText::kCoded);
+  WriteArchive("QARNANS.ART", entries(kAnsiArchive, "\x1b[1mansi archive\r\n"), ArchiveText::kCoded);
+  WriteArchive("QARNASC.ART", entries(kPlainArchive, "plain archive\n"), ArchiveText::kPlain);
+
+  EXPECT_EQ(g_send_file("JOUSBACK"), *c.shown ? 1 : 0);
+  EXPECT_EQ(row_text(1), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SendFileFallback,
+    ::testing::Values(
+        FallbackCase{"AnsiFileFirst", false, true, kAnsiFile | kAnsiArchive | kPlainFile | kRipFile, "ansi file"},
+        FallbackCase{"AnsiArchiveWithoutTheFile", false, true, kAnsiArchive | kPlainFile, "ansi archive"},
+        FallbackCase{"PlainFileWithoutAnyAnsi", false, true, kPlainFile | kPlainArchive, "plain file"},
+        FallbackCase{"PlainArchiveLast", false, true, kPlainArchive, "plain archive"},
+        FallbackCase{"NoFormAnywhere", false, true, kRipFile | kRipArchive, ""},
+        FallbackCase{"RipFileFirst", true, true, kRipFile | kAnsiFile | kPlainFile, "rip file"},
+        FallbackCase{"RipArchiveWithoutTheFile", true, true, kRipArchive | kAnsiFile, "rip archive"},
+        FallbackCase{"RipCallerWithAnsiGetsAnsi", true, true, kAnsiFile | kPlainFile, "ansi file"},
+        FallbackCase{"RipCallerWithoutAnsiGetsPlain", true, false, kAnsiFile | kAnsiArchive | kPlainFile, "plain file"},
+        FallbackCase{"PlainCallerGetsPlain", false, false, kRipFile | kAnsiFile | kAnsiArchive | kPlainArchive,
+                     "plain archive"}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, FileNamesAreFoundWithoutRegardToCase) {
+  Write("empty.ans", "pack\r\n");
+  EXPECT_EQ(g_send_file("Empty"), 1);
+  EXPECT_EQ(row_text(1), "pack");
+}
+
+TEST_F(ScreenTest, MissingArchivesAreNotCreated) {
+  EXPECT_EQ(g_send_file("JOUSBACK"), 0);
+  EXPECT_FALSE(Exists("QARNANS.ART"));
+  EXPECT_FALSE(Exists("QARNASC.ART"));
+  EXPECT_FALSE(Exists("QARNRIP.ART"));
+}
+
+TEST_F(ScreenTest, ArchiveEntryNamesMatchWithoutRegardToCase) {
+  WriteArchive("QARNANS.ART", {{"JOUSBACK", "field\r\n"}}, ArchiveText::kCoded);
+  EXPECT_EQ(SendArchive("jousback", -4), 1);
+  EXPECT_EQ(row_text(1), "field");
+}
+
+TEST_F(ScreenTest, PlainArchiveLinesEachGetALineEnd) {
+  WriteArchive("QARNASC.ART", {{"SCORLIST", "one\r\n\r\nthree\r\n"}}, ArchiveText::kPlain);
+  EXPECT_EQ(SendArchive("SCORLIST", -5), 1);
+  EXPECT_EQ(row_text(1), "one");
+  EXPECT_EQ(row_text(2), "");
+  EXPECT_EQ(row_text(3), "three");
+  EXPECT_EQ(cursor(), std::make_pair(4, 1));
+}
+
+TEST_F(ScreenTest, AnsiArchiveLinesGetNoLineEndOfTheirOwn) {
+  WriteArchive("QARNANS.ART", {{"SCORLIST", "one\r\ntwo"}}, ArchiveText::kCoded);
+  EXPECT_EQ(SendArchive("SCORLIST", -4), 1);
+  EXPECT_EQ(row_text(2), "two");
+  EXPECT_EQ(cursor(), std::make_pair(2, 4));
+}
+
+TEST_F(ScreenTest, AKeyEndsAnArchiveEntryAndIsSpent) {
+  std::string long_screen;
+  for (int i = 1; i <= 20; ++i) long_screen += "line " + std::to_string(i) + "\n";
+  WriteArchive("QARNASC.ART", {{"QARNINST", long_screen}}, ArchiveText::kPlain);
+  link.type("x");
+  EXPECT_EQ(SendArchive("QARNINST", -5), 1);
+  EXPECT_EQ(row_text(1), "line 1");
+  EXPECT_EQ(row_text(2), "");
+  EXPECT_EQ(od_get_key(false), 0) << "the key that ended the screen is not passed on";
+}
+
+TEST_F(ScreenTest, AnUnknownKindOrAMissingEntryShowsNothing) {
+  WriteArchive("QARNANS.ART", {{"JOUSBACK", "field\r\n"}}, ArchiveText::kCoded);
+  EXPECT_EQ(SendArchive("JOUSBACK", -6), 0);
+  EXPECT_EQ(SendArchive("HORSBACK", -4), 0);
+  EXPECT_EQ(link.sent(), "");
+}
+
+// Terminals that answer Ctrl-E send junk for the ENQ bytes of a screen: half a second after each
+// screen the keys that came in meanwhile are thrown away.
+TEST_F(ScreenTest, AnsweredPauseSwallowsTheKeysTypedMeanwhile) {
+  Write("QARNMAIN.ANS", "menu\r\n");
+  answered = 1;
+  int64_t start = clock.monotonic_ms();
+  link.type("\x05junk", 100);
+  link.type("k", 2000);
+  EXPECT_EQ(g_send_file("QARNMAIN"), 1);
+  EXPECT_GE(clock.monotonic_ms() - start, 440);
+  EXPECT_LT(clock.monotonic_ms() - start, 2000);
+  EXPECT_EQ(od_get_key(true), 'k');
+}
+
+TEST_F(ScreenTest, NoPauseForOtherTerminals) {
+  Write("QARNMAIN.ANS", "menu\r\n");
+  int64_t start = clock.monotonic_ms();
+  link.type("a");
+  EXPECT_EQ(g_send_file("QARNMAIN"), 1);
+  EXPECT_EQ(clock.monotonic_ms(), start);
+  EXPECT_EQ(od_get_key(false), 'a');
+}
+
+TEST_F(ScreenTest, AnsweredPauseAlsoFollowsAScreenNotFound) {
+  answered = 1;
+  link.type("junk", 100);
+  EXPECT_EQ(g_send_file("NOWHERE"), 0);
+  EXPECT_EQ(od_get_key(false), 0);
+}
+
+TEST_F(ScreenTest, ClearShowsTheKeyPadToRipCallers) {
+  Write("ZEP_KEYS.RIP", "!|keys");
+  od_control.user_rip = true;
+  od_printf("old text");
+  g_clr_scr();
+  EXPECT_NE(link.sent().find("!|keys"), std::string::npos);
+  EXPECT_EQ(row_text(1), "!|keys");
+  EXPECT_EQ(cursor(), std::make_pair(3, 1));
+  EXPECT_EQ(attrib_at(3, 1), 0x07);
+}
+
+TEST_F(ScreenTest, ClearIsOnlyAClearForOtherCallers) {
+  Write("ZEP_KEYS.RIP", "!|keys");
+  od_printf("old text");
+  g_clr_scr();
+  EXPECT_EQ(link.sent().find("!|keys"), std::string::npos);
+  EXPECT_EQ(row_text(1), "");
+  EXPECT_EQ(cursor(), std::make_pair(1, 1));
+}
+
+}  // namespace
