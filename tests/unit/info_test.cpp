@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen_test_support.h"
+#include "screen_fixture.h"
 #include "sdk/info.h"
 
 namespace {
@@ -46,7 +46,7 @@ class InfoTest : public ScreenTest {
       std::memcpy(&record[1], name, std::strlen(name));
       bytes += record;
     }
-    write_file("PLAYER.DAT", bytes);
+    dir.write("PLAYER.DAT", bytes);
   }
 
   // Shows the sheet and leaves it on the screen (the pause takes one key).
@@ -57,7 +57,7 @@ class InfoTest : public ScreenTest {
 };
 
 TEST_F(InfoTest, SheetForAnAnsiCaller) {
-  ansi_caller();
+  caller_ansi();
   show_sheet();
   EXPECT_EQ(row_text(1), "Galahad's (Male) Information");
   EXPECT_EQ(row_text(2), std::string(79, '\xC4'));
@@ -79,12 +79,12 @@ TEST_F(InfoTest, SheetForAnAnsiCaller) {
   EXPECT_EQ(row_text(20), "");
   EXPECT_EQ(row_text(21), std::string(25, ' ') + "< Press any key to continue >");
   // Labels dark green, values bright green.
-  EXPECT_EQ(door::kit().screen.cells[2][2].attrib, 0x02);
-  EXPECT_EQ(door::kit().screen.cells[2][18].attrib, 0x0A);
+  EXPECT_EQ(attrib_at(3, 3), 0x02);
+  EXPECT_EQ(attrib_at(3, 19), 0x0A);
 }
 
 TEST_F(InfoTest, SkillsNumbersShiftTheColumns) {
-  ansi_caller();
+  caller_ansi();
   player.death_knight_skill = 3;
   player.death_knight_uses = 5;
   player.mystical_uses = 1;
@@ -100,7 +100,7 @@ TEST_F(InfoTest, SkillsNumbersShiftTheColumns) {
 }
 
 TEST_F(InfoTest, HorseFairyAndTheThirdSkillClass) {
-  ansi_caller();
+  caller_ansi();
   player.horse = 1;
   player.skill_class = 0;
   lord.has_fairy = 1;
@@ -142,7 +142,7 @@ TEST_P(SpouseLine, NamesTheSpouseByAccount) {
   const SpouseCase& c = GetParam();
   player_file({"Alice", "X", "Bob", "`%Carol", "Percival the Chaste!"});
   player.married_to = c.married_to;
-  ansi_caller();
+  caller_ansi();
   show_sheet();
   std::string expected = c.shown;
   expected.resize(17, ' ');
@@ -154,24 +154,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpouseLine, ::testing::ValuesIn(kSpouses),
                          [](const ::testing::TestParamInfo<SpouseCase>& info) { return info.param.name; });
 
 TEST_F(InfoTest, AboutBoxInAFrame) {
-  ansi_caller();
+  caller_ansi();
   od_control.user_location = "The Brenwick Tournament IGM";
   Information();
-  EXPECT_EQ(cell_char(1, 5), 0xDA);
-  EXPECT_EQ(cell_char(13, 75), 0xBC);
+  EXPECT_EQ(cell(1, 5).ch, 0xDA);
+  EXPECT_EQ(cell(13, 75).ch, 0xBC);
   EXPECT_EQ(row_text(2).substr(4, 32), "\xB3 The Brenwick Tournament IGM TM");
-  EXPECT_EQ(cell_char(2, 75), 0xBA);
-  EXPECT_EQ(door::kit().screen.cells[1][6].attrib, 0x0F);  // bright white name
-  EXPECT_EQ(door::kit().screen.cells[0][4].attrib, 0x0A);  // bright green frame
-  EXPECT_EQ(door::kit().screen.row, 15);
-  EXPECT_EQ(door::kit().screen.column, 1);
+  EXPECT_EQ(cell(2, 75).ch, 0xBA);
+  EXPECT_EQ(attrib_at(2, 7), 0x0F);  // bright white name
+  EXPECT_EQ(attrib_at(1, 5), 0x0A);  // bright green frame
+  EXPECT_EQ(cursor(), std::make_pair(15, 1));
 }
 
 TEST_F(InfoTest, AboutLineForAPlainCaller) {
   od_control.user_location = "The Brenwick Tournament IGM";
   Information();
   EXPECT_EQ(row_text(1), "The Brenwick Tournament IGM TM");
-  EXPECT_EQ(door::kit().screen.row, 2);
+  EXPECT_EQ(cursor().first, 2);
 }
 
 }  // namespace

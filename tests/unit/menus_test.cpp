@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "screen_test_support.h"
+#include "screen_fixture.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuWalk, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 
 TEST_F(MenuTest, TitleTextOverThePicture) {
-  ansi_caller();
-  write_file("QARNMAIN.ANS", "\x1b[2J\x1b[11;60HPICTURE-OF-THE-ROAD");
+  caller_ansi();
+  dir.write("QARNMAIN.ANS", "\x1b[2J\x1b[11;60HPICTURE-OF-THE-ROAD");
   run_title("j");
   EXPECT_EQ(row_text(1),
             "As you walk along the road to the Brenwick Tournament, you are greeted by a");
@@ -97,12 +97,12 @@ TEST_F(MenuTest, TitleTextOverThePicture) {
   EXPECT_EQ(row_text(11).substr(59), "PICTURE-OF-THE-ROAD");
   EXPECT_EQ(row_text(16), "Y)our information");
   EXPECT_EQ(row_text(18), "J)ourney back");
-  EXPECT_EQ(door::kit().screen.cells[0][0].attrib, 0x02);  // dark green
-  EXPECT_EQ(door::kit().screen.cells[5][0].attrib, 0x0A);  // bright green key letter
+  EXPECT_EQ(attrib_at(1, 1), 0x02);  // dark green
+  EXPECT_EQ(attrib_at(6, 1), 0x0A);  // bright green key letter
 }
 
 TEST_F(MenuTest, CourtYardText) {
-  ansi_caller();
+  caller_ansi();
   run_title("eqj");
   // The courtyard's screen was left when Q was read; its text is in what was sent.
   const std::string& sent = link.sent();
@@ -115,7 +115,7 @@ TEST_F(MenuTest, CourtYardText) {
 }
 
 TEST_F(MenuTest, DetailsShowTheTournamentScreenAndPause) {
-  write_file("QARNINST.ASC", "THE-RULES-OF-THE-TOURNAMENT\r\n");
+  dir.write("QARNINST.ASC", "THE-RULES-OF-THE-TOURNAMENT\r\n");
   run_title("d j");
   const std::string& sent = link.sent();
   size_t rules = sent.find("THE-RULES-OF-THE-TOURNAMENT");
@@ -154,7 +154,7 @@ class MenuMishap : public MenuTest, public ::testing::WithParamInterface<MishapC
 
 TEST_P(MenuMishap, CostsUpToAllHitPoints) {
   const MishapCase& c = GetParam();
-  ansi_caller();
+  caller_ansi();
   std::set<int> left;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     g_srand(seed);

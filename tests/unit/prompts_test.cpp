@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_test_support.h"
+#include "screen_fixture.h"
 #include "sdk/player.h"
 #include "sdk/prompts.h"
 
@@ -57,27 +57,29 @@ class PromptTest : public ScreenTest {
 TEST_F(PromptTest, GetMenuBlockingRunsTheUpkeepOnceAfterTheKey) {
   polltime = 0;
   watch_idle();
-  link.type("x", 700);
+  int64_t key_at = clock.monotonic_ms() + 700;
+  link.type_at(key_at, "x");
   EXPECT_EQ(GetMenu(), 'X');
   ASSERT_EQ(log.actions.size(), 1u);
   ASSERT_EQ(log.life.size(), 1u);
-  EXPECT_GE(log.actions[0], 700);  // incoming actions only once the key is in
+  EXPECT_EQ(log.actions[0], key_at);  // incoming actions only once the key is in
 }
 
 TEST_F(PromptTest, GetMenuPollingTakesActionsEveryThirdPassAndWatchesLifeEveryPass) {
   polltime = 50;
   watch_idle();
-  link.type("q", 1000);
+  int64_t key_at = clock.monotonic_ms() + 1000;
+  link.type_at(key_at, "q");
   EXPECT_EQ(GetMenu(), 'Q');
-  EXPECT_EQ(clock.monotonic_ms(), 1000);  // answered as it came, not at the end of a pass's wait
+  EXPECT_EQ(clock.monotonic_ms(), key_at);  // answered as it came, not at the end of a pass's wait
   size_t passes = log.life.size();
   EXPECT_GE(passes, 10u);  // a second of waiting in passes of at most about 55 ms
   EXPECT_EQ(log.actions.size(), (passes + 2) / 3);  // passes 0, 3, 6, ...
   // Every pass runs the life watch; the actions run on the same pass as every third of them.
   for (size_t i = 0; i < log.actions.size(); ++i) EXPECT_EQ(log.actions[i], log.life[3 * i]);
   // The pass that found the key ran to its end, and no later one came.
-  EXPECT_GE(log.life.back(), 1000);
-  EXPECT_LT(log.life[passes - 2], 1000);
+  EXPECT_EQ(log.life.back(), key_at);
+  EXPECT_LT(log.life[passes - 2], key_at);
 }
 
 TEST_F(PromptTest, GetMenuDropsKeysTypedBeforeItAndReturnsUpperCase) {
@@ -148,7 +150,7 @@ TEST_F(PromptTest, PromptBoxDrawsItsWindowAndGivesTheScreenBack) {
   for (int position : {0, 1}) {
     SCOPED_TRACE(position);
     seen.clear();
-    ansi_caller();
+    caller_ansi();
     polltime = 50;
     od_clr_scr();
     for (int row = 1; row <= 24; ++row) {
@@ -175,7 +177,7 @@ TEST_F(PromptTest, PromptBoxDrawsItsWindowAndGivesTheScreenBack) {
 }
 
 TEST_F(PromptTest, PromptLinesAreShownAndNeverUsedAsFormats) {
-  ansi_caller();
+  caller_ansi();
   polltime = 50;
   watch_screen();
   link.type("x", 100);
@@ -225,7 +227,7 @@ class GetAmountCases : public PromptTest, public ::testing::WithParamInterface<A
 
 TEST_P(GetAmountCases, ChecksAndTakes) {
   const AmountCase& c = GetParam();
-  ansi_caller();
+  caller_ansi();
   polltime = 50;
   player.gold = 500;
   player.gems = 30;
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetAmountCases, ::testing::ValuesIn(kAmountCases
 
 TEST_F(PromptTest, GetAmountSavesWhatItTook) {
   // A one-record player file for the caller, account 0.
-  write_file("PLAYER.DAT", std::string(236, '\0'));
+  dir.write("PLAYER.DAT", std::string(236, '\0'));
   player.gold = 500;
   player.account = 0;
   std::strcpy(player.name, "Tester");
@@ -263,13 +265,12 @@ TEST_F(PromptTest, GetAmountSavesWhatItTook) {
 // ---- pause ----
 
 TEST_F(PromptTest, PauseWaitsForOneKey) {
-  ansi_caller();
+  caller_ansi();
   od_clr_scr();
   type_keys("ab");
   g_pause();
   EXPECT_EQ(row_text(1), std::string(25, ' ') + "< Press any key to continue >");
-  EXPECT_EQ(door::kit().screen.row, 2);
-  EXPECT_EQ(door::kit().screen.column, 1);
+  EXPECT_EQ(cursor(), std::make_pair(2, 1));
   EXPECT_EQ(od_get_key(true), 'b');
 }
 
