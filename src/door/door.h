@@ -115,6 +115,9 @@ bool od_log_write(const char* text);
 
 // Waits on 55 ms timer ticks: more than (ms - 10) / 55 tick boundaries (0 when ms <= 10), at most 30000 ms.
 void mswait(uint16_t milliseconds);
+// The idle wait of a key prompt: waits like mswait(milliseconds) but ends as soon as a key is waiting,
+// so the key is answered at once. True when a key is waiting.
+bool od_wait_key(uint16_t milliseconds);
 // Monotonic milliseconds, for pacing frames.
 int64_t od_msec();
 // Wall-clock seconds (like time()), for game time limits and dates.

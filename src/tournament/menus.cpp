@@ -1,0 +1,160 @@
+#include "tournament/menus.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "door/door.h"
+#include "sdk/globals.h"
+#include "sdk/info.h"
+#include "sdk/prompts.h"
+#include "sdk/screens.h"
+
+namespace {
+
+constexpr const char* kTitleLines[] = {
+    "`Dark green`As you walk along the road to the `bright yellow`B`bright white`renwick `bright yellow`T`bright white`ournament`green`, you are greeted by a\n\r",
+    "`Dark green`young man.  He tells you that he will be your squire for the tournament\r\n",
+    "`Dark green`and waits for your instuctions.\n\r",
+    "`Dark green`What do you do? \n\r\n\r",
+    "`bright green`A`Dark green`)sk about current scores\n\r",
+    "`bright green`D`Dark green`)etails about the Tournament\n\r\n\r",
+    "`bright green`E`Dark green`)nter the Tournament Grounds\n\r\n\r",
+    "`bright green`C`Dark green`)heck your inventory\n\r",
+    "`bright green`L`Dark green`)ist other travelers\n\r",
+    "`bright green`P`Dark green`)age courier\n\r",
+    "`bright green`S`Dark green`)end a telegram\n\r",
+    "`bright green`V`Dark green`)iew IGM information\n\r",
+    "`bright green`Y`Dark green`)our information\n\r",
+    "\n\r`bright green`J`Dark green`)ourney back\n\r",
+};
+
+constexpr const char* kCourtYardLines[] = {
+    "`Dark green`Your squire leads you to the courtyard where all of the events\n\r",
+    "`Dark green`are taking place.  He looks at you and asks...\n\r",
+    "`Dark green`Which event do you want to participate in? \n\r\n\r",
+    "`bright green`A`Dark green`)xe Throwing (25, 50 or 75 feet)\n\r",
+    "`bright green`C`Dark green`)rossbow (Novice or Expert)\n\r",
+    "`bright green`H`Dark green`)orse Race\n\r",
+    "`bright green`J`Dark green`)oust\n\r",
+    "`bright green`L`Dark green`)ong Bow\n\r",
+    "`bright green`R`Dark green`)iver Rapids\n\r",
+    "`bright green`S`Dark green`)hort Bow\n\r",
+    "`bright green`W`Dark green`)all scaling\n\r",
+    "\n\r`bright green`Q`Dark green`)uit for the day\n\r",
+};
+
+// A key each menu hides: it costs the careless caller up to all of their hit points.
+struct Mishap {
+  const char* what_happened;
+  const char* advice;
+};
+constexpr Mishap kEggMishap = {"Climbing the tree to steal an egg from that nest was a bad idea.",
+                               "Next time watch what you are doing."};
+constexpr Mishap kBetterLookMishap = {"Climbing the tree for a better look was a bad idea.",
+                                      "Next time watch what you are doing."};
+
+constexpr char kEnter = '\r';
+
+// What a menu does with a key.
+enum class Next { Stay, Leave };
+
+struct MenuKey {
+  char key;
+  Next (*act)();
+};
+
+// One menu: its picture, its text, its keys. Keys not in the table only redraw it.
+struct Menu {
+  const char* screen_name;
+  const char* const* lines;
+  size_t line_count;
+  const MenuKey* keys;
+  size_t key_count;
+};
+
+void suffer(const Mishap& mishap) {
+  player.hit_points = static_cast<int16_t>(player.hit_points - g_rand(player.hit_points));
+  PromptBox(mishap.what_happened, mishap.advice, "ANY", 0);
+}
+
+Next show_details() {
+  g_send_file("QARNINST");
+  g_pause();
+  return Next::Stay;
+}
+
+Next enter_courtyard() {
+  CourtYard();
+  return Next::Stay;
+}
+
+Next view_information() {
+  Information();
+  g_pause();
+  return Next::Stay;
+}
+
+Next your_information() {
+  PlayersInfo(player);
+  return Next::Stay;
+}
+
+Next leave() { return Next::Leave; }
+
+// Enter leaves the main menu only when the host game started the module.
+Next leave_if_host() { return security == 1 ? Next::Leave : Next::Stay; }
+
+Next steal_egg() {
+  suffer(kEggMishap);
+  return Next::Stay;
+}
+
+Next better_look() {
+  suffer(kBetterLookMishap);
+  return Next::Stay;
+}
+
+constexpr MenuKey kTitleKeys[] = {
+    {'D', show_details}, {'E', enter_courtyard}, {'V', view_information}, {'Y', your_information},
+    {'J', leave},        {kEnter, leave_if_host}, {'!', steal_egg},
+};
+
+constexpr MenuKey kCourtYardKeys[] = {
+    {'Q', leave},
+    {kEnter, leave},
+    {'1', better_look},
+};
+
+constexpr Menu kTitleMenu = {"QARNMAIN", kTitleLines, std::size(kTitleLines), kTitleKeys, std::size(kTitleKeys)};
+constexpr Menu kCourtYardMenu = {"QARNGAME", kCourtYardLines, std::size(kCourtYardLines), kCourtYardKeys,
+                                 std::size(kCourtYardKeys)};
+
+void draw(const Menu& menu) {
+  g_clr_scr();
+  g_send_file(menu.screen_name);
+  // The text is written over the top of the picture.
+  if (od_control.user_ansi) od_set_cursor(1, 1);
+  for (size_t i = 0; i < menu.line_count; ++i) od_printf("%s", menu.lines[i]);
+}
+
+Next act(const Menu& menu, char key) {
+  for (size_t i = 0; i < menu.key_count; ++i) {
+    if (menu.keys[i].key == key) return menu.keys[i].act();
+  }
+  return Next::Stay;
+}
+
+// Poll the other nodes, redraw, one key, act; until the leave key.
+void run(const Menu& menu) {
+  for (;;) {
+    NodeUpkeep();
+    draw(menu);
+    if (act(menu, GetMenu()) == Next::Leave) return;
+  }
+}
+
+}  // namespace
+
+void Title() { run(kTitleMenu); }
+
+void CourtYard() { run(kCourtYardMenu); }
