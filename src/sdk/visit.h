@@ -6,6 +6,8 @@
 void InitLord(int show_info);
 // Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
 bool TerminalAnswersEnq();
+// The LORD form's Ctrl-E test, with a warning for a terminal that answers.
+void AnswerbackTest();
 
 void BeforeExitFunction();
 void RemoveTempFiles();

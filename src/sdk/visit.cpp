@@ -1,0 +1,133 @@
+// The start of a visit around LORD's hand-over file, and its end, whatever ends it.
+#include "sdk/visit.h"
+
+#include <cstring>
+#include <string>
+
+#include "door/door.h"
+#include "sdk/config.h"
+#include "sdk/files.h"
+#include "sdk/globals.h"
+#include "sdk/handover.h"
+#include "sdk/info.h"
+#include "sdk/player.h"
+#include "sdk/playerlist.h"
+#include "sdk/prompts.h"
+#include "sdk/screens.h"
+
+namespace {
+
+constexpr const char* kStatusHelp = "Brenwick Tournament - [F1]=User Info [F10]=Disable Status Line";
+constexpr unsigned char kWindowBorders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
+
+// The host game's daily counters start afresh on the first visit of its day.
+void ResetDailyCounters() {
+  if (player.counters_day != player.last_stat_day) {
+    player.daily_value1 = 0;
+    player.daily_value2 = 0;
+    player.daily_value3 = 0;
+    player.daily_value4 = 0;
+    player.resurrections_today = 0;
+  }
+  player.counters_day = player.last_stat_day;
+}
+
+}  // namespace
+
+bool TerminalAnswersEnq() {
+  od_clear_keybuffer();
+  od_putch('\x05');
+  mswait(500);
+  if (od_get_key(false) == 0) return false;
+  while (od_get_key(false) != 0) {
+  }
+  return true;
+}
+
+// A terminal that answers Ctrl-E is told why menus may be slow for it.
+void AnswerbackTest() {
+  od_printf("`cyan`Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.\n\r");
+  if (!TerminalAnswersEnq()) return;
+  answered = 1;  // the screen files then discard the junk it sends
+  g_clr_scr();
+  static const char* const kWarning[] = {
+      "\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n",
+      "\r\nThe Realm of Kelmora uses Ctrl-E (ENQ) or the 'club' card symbol in ANSIs.",
+      "\r\nYour terminal responded to this control character with an answerback string.",
+      "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including the",
+      "\r\nCompuserve Quick B transfers) if you wish to play this game without any",
+      "\r\nproblems.  Some problems you may encounter are scrolling menus, and",
+      "\r\nother erratic behavior.",
+      "\r\nThis program will attempt to slow up menus to account for",
+      "\r\nyour terminal sending unwanted information.",
+      "\r\n\r\n`green`Press any key to continue...",
+  };
+  for (const char* line : kWarning) od_printf("%s", line);
+  mswait(500);
+  od_get_key(true);
+}
+
+void InitLord(int show_info) {
+  answered = 0;
+  time_op = 0;
+  std::memset(spell, 0, sizeof spell);
+  polltime = 50;
+  total_npcs = 10;
+  FreePlayersList();
+  max_resurrections = 3;
+  exit_on_death = 1;
+  read_lord = 0;
+
+  od_control.config_reader = true;
+  od_control.config_function = MyConfig;
+  od_control.disable_logging = false;
+  od_control.before_exit = BeforeExitFunction;
+  od_control.force_local = false;
+
+  lordinfo();
+
+  od_init();
+  g_srand(static_cast<uint32_t>(od_time()));
+  od_control.status_help = kStatusHelp;
+  od_control.page_pausing = false;
+  od_control.colour_char = 0;
+  std::memcpy(od_control.border_chars, kWindowBorders, sizeof kWindowBorders);
+
+  g_clr_scr();
+  od_printf("`bright green`");
+  if (show_info) {
+    Information();
+    mswait(500);
+  } else if (TerminalAnswersEnq()) {
+    answered = 1;  // quietly: the screen files then discard the junk it sends
+  }
+
+  ResetDailyCounters();
+  WritePlayerInfo(player, player.account, 0);
+}
+
+void RemoveTempFiles() {
+  static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.", "ACTTEMP.", "INROOM."};
+  for (const char* name : kNodeFiles) remove_host_file(doorpath + name + node);
+  // OUT.<account> belongs to an account, not to this node: before the caller's record is known the
+  // file would be another player's.
+  if (read_lord) remove_host_file(od_control.info_path + "OUT." + std::to_string(player.account));
+}
+
+void BeforeExitFunction() {
+  // Spell bonuses last only for the visit.
+  player.defense = static_cast<int16_t>(player.defense - spell[0]);
+  player.strength = static_cast<int16_t>(player.strength - spell[2]);
+  player.hit_points = static_cast<int16_t>(player.hit_points - spell[4]);
+
+  FreePlayersList();
+  RemoveTempFiles();
+
+  if (od_control.od_error == ERR_NOCARRIER) player.on_now = 0;
+  if (!od_carrier() && od_control.baud != 0) player.on_now = 0;
+
+  // Nothing to give back before the caller's record and hand-over file were read.
+  if (!read_lord) return;
+  WritePlayerInfo(player, lord.account, 0);
+  WriteLordInfo();
+}

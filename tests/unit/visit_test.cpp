@@ -1,0 +1,223 @@
+// The start of a visit after the hand-over file (the kit's start, the answerback test, the daily
+// counters, the first save) and the end of a visit, on the kit's fake link and virtual clock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "door/door.h"
+#include "kit_fixture.h"
+#include "sdk/globals.h"
+#include "sdk/handover.h"
+#include "sdk/visit.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecord = 236;
+constexpr int kExtension = 720;
+constexpr int16_t kToday = 42;
+
+void Put16(std::string& bytes, size_t offset, int16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+int16_t Get16(const std::string& bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// Account 0 of PLAYER.DAT and its PLAYERS.INV record, written by the layouts' offsets.
+std::string Record() {
+  std::string record(kRecord, '\0');
+  record[0] = 4;
+  record.replace(1, 4, "Hero");
+  record[21] = 9;
+  record.replace(22, 9, "Real Hero");
+  Put16(record, 72, 50);      // hit_points
+  Put16(record, 117, 20);     // defense
+  Put16(record, 119, 30);     // strength
+  record[170] = 1;            // on_now
+  Put16(record, 171, kToday); // last_stat_day
+  return record;
+}
+
+std::string Extension(int16_t counters_day, int16_t resurrections) {
+  std::string extension(kExtension, '\0');
+  Put16(extension, 558, resurrections);
+  Put16(extension, 717, counters_day);
+  extension[719] = 'R';  // owner check: the first letter of the real name
+  return extension;
+}
+
+const char kHandOver[] =
+    "0\r\n3\r\nRIP NO\r\nFAIRY NO\r\n30\r\nHero\r\nReal\r\nHero\r\n0\r\n0\r\n0\r\nINTERNAL\r\nst\r\nCLEAN MODE OFF\r\n";
+
+class CallerVisit : public KitTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(lord_);
+    fs::create_directories(kelmora_);
+    WriteFile(lord_ / "PLAYER.DAT", Record());
+    WriteFile(lord_ / "NODE1.DAT", "");
+    WriteFile(lord_ / "INFO.1", kHandOver);
+    WriteFile(kelmora_ / "KELMORA.CFG", "SysopName Test\r\nPollTime 50\r\n");
+
+    ResetGlobals();
+    KitTest::SetUp();
+    od_control.prog_name = "The Brenwick Tournament of Kelmora v2.00";
+    od_control.log_file_name = (kelmora_ / "QARN001.LOG").string();
+    doorpath = kelmora_.string() + "/";
+    configfile = doorpath + "KELMORA.CFG";
+    od_control.config_file = configfile;
+    od_control.info_path = lord_.string() + "/";
+    node = "1";
+  }
+  void WriteFile(const fs::path& path, const std::string& bytes) { root_.write(Name(path), bytes); }
+  std::string ReadFile(const fs::path& path) { return root_.read(Name(path)); }
+  std::string Name(const fs::path& path) { return path.lexically_relative(root_.path()).string(); }
+  static std::string ScreenText() {
+    std::string text;
+    for (int row = 1; row <= door::kRows; ++row) text += row_text(row) + "\n";
+    return text;
+  }
+
+  std::string SavedRecord() { return ReadFile(lord_ / "PLAYER.DAT").substr(0, kRecord); }
+  std::string SavedExtension() { return ReadFile(kelmora_ / "PLAYERS.INV").substr(0, kExtension); }
+
+  TempDir root_;
+  fs::path lord_ = root_.path() / "lord";
+  fs::path kelmora_ = root_.path() / "kelmora";
+};
+
+// The host game's daily counters start afresh on the first visit of its day, and only then.
+TEST_F(CallerVisit, DailyCountersAreClearedOnANewHostDayAndKeptOnTheSameDay) {
+  WriteFile(kelmora_ / "PLAYERS.INV", Extension(kToday - 1, 2));
+  InitLord(0);
+  EXPECT_EQ(player.resurrections_today, 0);
+  EXPECT_EQ(player.counters_day, kToday);
+  EXPECT_EQ(Get16(SavedExtension(), 558), 0) << "the first save writes the cleared counters";
+  EXPECT_EQ(Get16(SavedExtension(), 717), kToday);
+}
+
+TEST_F(CallerVisit, DailyCountersAreKeptOnTheSameHostDay) {
+  WriteFile(kelmora_ / "PLAYERS.INV", Extension(kToday, 2));
+  InitLord(0);
+  EXPECT_EQ(player.resurrections_today, 2);
+  EXPECT_EQ(Get16(SavedExtension(), 558), 2);
+}
+
+TEST_F(CallerVisit, StartSetsTheModuleDefaultsAndTheKitsBorders) {
+  polltime = 7;
+  total_npcs = 3;
+  spell[2] = 9;
+  InitLord(0);
+  EXPECT_EQ(polltime, 50);  // KELMORA.CFG says 50 too; nothing else in it overrides the defaults
+  EXPECT_EQ(total_npcs, 10);
+  EXPECT_EQ(spell[2], 0);
+  EXPECT_EQ(read_lord, 1);
+  const unsigned char borders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
+  EXPECT_EQ(std::memcmp(od_control.border_chars, borders, 8), 0);
+  EXPECT_FALSE(od_control.page_pausing);
+  EXPECT_EQ(od_control.colour_char, 0);
+  EXPECT_NE(od_control.status_help.find(" - [F1]=User Info [F10]=Disable Status Line"), std::string::npos);
+}
+
+TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
+  link.type("\x1b[?1;0c", 100);
+  InitLord(0);
+  EXPECT_NE(link.sent().find('\x05'), std::string::npos);
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(od_get_key(false), 0) << "the answerback junk is discarded";
+}
+
+TEST_F(CallerVisit, QuietAnswerbackTestIsSilentForATerminalThatDoesNot) {
+  InitLord(0);
+  EXPECT_EQ(answered, 0);
+}
+
+TEST_F(CallerVisit, LoudAnswerbackTestShowsOnlyItsFirstLineToATerminalThatDoesNotAnswer) {
+  AnswerbackTest();
+  EXPECT_NE(link.sent().find('\x05'), std::string::npos);
+  EXPECT_EQ(row_text(1), "Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.");
+  EXPECT_EQ(ScreenText().find("ATTENTION"), std::string::npos);
+  EXPECT_EQ(answered, 0);
+}
+
+TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) {
+  link.type("\x1b[?1;0c", 100);
+  link.type("k", 3000);
+  link.type("n", 100);
+  AnswerbackTest();
+  EXPECT_EQ(answered, 1);
+  std::string screen = ScreenText();
+  EXPECT_NE(screen.find("*** ATTENTION ***"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Your terminal responded to this control character with an answerback string."),
+            std::string::npos);
+  EXPECT_NE(screen.find("Press any key to continue..."), std::string::npos);
+  EXPECT_EQ(od_get_key(true), 'n') << "one key ends the warning, the next is the menu's";
+}
+
+TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
+  InitLord(0);
+  spell[0] = 5;  // defense
+  spell[2] = 7;  // strength
+  spell[4] = 11; // hit points
+  od_control.user_timelimit = 12;
+  BeforeExitFunction();
+  std::string record = SavedRecord();
+  EXPECT_EQ(Get16(record, 117), 15);
+  EXPECT_EQ(Get16(record, 119), 23);
+  EXPECT_EQ(Get16(record, 72), 39);
+  EXPECT_EQ(record[170], 1) << "a caller who journeys back is still in LORD";
+  std::string back = kHandOver;
+  back.replace(back.find("\r\n30\r\n"), 6, "\r\n12\r\n");
+  EXPECT_EQ(ReadFile(lord_ / "INFO.1"), back);
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
+}
+
+TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
+  InitLord(0);
+  od_control.od_error = ERR_NOCARRIER;
+  BeforeExitFunction();
+  EXPECT_EQ(SavedRecord()[170], 0);
+}
+
+TEST_F(CallerVisit, NothingIsWrittenBackBeforeTheHandOverFileWasRead) {
+  std::string before = ReadFile(lord_ / "PLAYER.DAT");
+  BeforeExitFunction();
+  EXPECT_EQ(ReadFile(lord_ / "PLAYER.DAT"), before);
+  EXPECT_EQ(ReadFile(lord_ / "INFO.1"), kHandOver);
+}
+
+TEST_F(CallerVisit, LeftoverFilesOfTheNodeAreRemoved) {
+  const char* const kNodeFiles[] = {"ZEP_IGMS.1", "INCHAT.1", "CHAT.1", "ACTION.1", "ACTTEMP.1", "inroom.1"};
+  for (const char* name : kNodeFiles) WriteFile(kelmora_ / name, "x");
+  WriteFile(kelmora_ / "ACTION.2", "another node's");
+  WriteFile(lord_ / "OUT.0", "account 0's");
+  WriteFile(lord_ / "OUT.7", "account 7's");
+
+  RemoveTempFiles();  // before the caller is known, OUT.0 is whoever has account 0's
+  for (const char* name : kNodeFiles) EXPECT_FALSE(fs::exists(kelmora_ / name)) << name;
+  EXPECT_TRUE(fs::exists(kelmora_ / "ACTION.2"));
+  EXPECT_TRUE(fs::exists(lord_ / "OUT.0"));
+
+  lordinfo();  // account 0 is the caller now
+  RemoveTempFiles();
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
+  EXPECT_FALSE(fs::exists(lord_ / "OUT.0"));
+  EXPECT_TRUE(fs::exists(lord_ / "OUT.7"));
+}
+
+TEST_F(CallerVisit, AHandOverFileThatCannotBeWrittenEndsWithErrorlevelOne) {
+  InitLord(0);
+  od_control.info_path = root_.file("gone/");
+  EXPECT_EXIT(WriteLordInfo(), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
