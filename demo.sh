@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts a local visit to the tournament on node 1, in this terminal. Builds what is missing and makes
+# the demo world in ./demo on first use; every start hands the demo caller over afresh.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+need=()
+for tool in cmake c++; do command -v "$tool" >/dev/null 2>&1 || need+=("$tool"); done
+dpkg -s libssl-dev >/dev/null 2>&1 || need+=(libssl-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The demo needs cmake, a C++ compiler and libssl-dev; run ./demo.sh as root once to install them." >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ libssl-dev
+fi
+
+if [ ! -f build/CMakeCache.txt ]; then
+  generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  tests=ON
+  dpkg -s libgtest-dev >/dev/null 2>&1 || tests=OFF
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_TESTS="$tests" >/dev/null
+fi
+cmake --build build >/dev/null
+
+if [ ! -f demo/kelmora/KELMORA.CFG ]; then
+  build/tools/mkdemo demo build/qarnair
+fi
+build/tools/mkdemo --hand-over demo
+
+exec "$PWD/demo/kelmora/qarnair" 1 "$PWD/demo/lord/"
