@@ -27,10 +27,10 @@ void Usage() {
                kHandOverKeyFile);
 }
 
-std::string KeyPath(std::string directory) {
-  if (directory.empty()) directory = ".";
-  if (directory.back() != '/') directory += '/';
-  return directory + kHandOverKeyFile;
+std::string KeyPath(const std::string& directory) {
+  std::string path = directory.empty() ? std::string("./") : directory;
+  if (path.back() != '/') path += '/';
+  return path + kHandOverKeyFile;
 }
 
 // 32 random bytes written as 64 hex digits and a line end, readable by the owner only.

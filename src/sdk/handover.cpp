@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,9 +185,10 @@ void WritePresenceFile() {
   FILE* file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) StartFailure("ERROR OPENING %s\n\r", path);
   unsigned char record[kPresenceNameBytes + kPresenceWhereBytes + 2] = {};
-  std::strncpy(reinterpret_cast<char*>(record), player.plain_name, kPresenceNameBytes - 1);
-  std::strncpy(reinterpret_cast<char*>(record + kPresenceNameBytes), od_control.prog_name.c_str(),
-               kPresenceWhereBytes);
+  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
+  std::memcpy(record, player.plain_name, strnlen(player.plain_name, kPresenceNameBytes - 1));
+  std::memcpy(record + kPresenceNameBytes, od_control.prog_name.data(),
+              std::min(od_control.prog_name.size(), kPresenceWhereBytes));
   uint16_t account = static_cast<uint16_t>(lord.account);
   record[kPresenceNameBytes + kPresenceWhereBytes] = static_cast<unsigned char>(account & 0xFF);
   record[kPresenceNameBytes + kPresenceWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
