@@ -182,6 +182,12 @@ void report_open_failure(const char* colour, const std::string& path) {
   log_line("ERROR Opening: %s", path.c_str());
 }
 
+// A save that did not reach the disk whole (a full disk, an I/O error) must not pass for done.
+void report_write_failure(const std::string& path) {
+  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
+  log_line("ERROR Writing: %s", path.c_str());
+}
+
 void show_invalid_account(int account) {
   od_printf("`Bright red`%d is an Invalid Account Number!`dark green` List players for account numbers.\n\r", account);
 }
@@ -215,8 +221,8 @@ void write_current_day() {
   }
   unsigned char bytes[2];
   FieldWriter(bytes).number(currentday);
-  std::fwrite(bytes, 1, sizeof bytes, day_file);
-  std::fclose(day_file);
+  bool written = std::fwrite(bytes, 1, sizeof bytes, day_file) == sizeof bytes;
+  if (std::fclose(day_file) != 0 || !written) report_write_failure(path);
 }
 
 // The whole record of an account, when the file holds it whole.
@@ -225,10 +231,13 @@ bool read_record_at(FILE* file, int account, unsigned char* bytes, size_t size) 
          std::fread(bytes, 1, size, file) == size;
 }
 
-// A record that cannot be placed (a negative account) is not written anywhere else instead.
-void write_record_at(FILE* file, int account, const unsigned char* bytes, size_t size) {
-  if (std::fseek(file, static_cast<long>(account) * static_cast<long>(size), SEEK_SET) == 0)
-    std::fwrite(bytes, 1, size, file);
+// Writes the record of an account and closes the file; false when the record did not reach the file
+// whole. A record that cannot be placed (a negative account) is not written anywhere else instead.
+bool write_record_and_close(FILE* file, int account, const unsigned char* bytes, size_t size) {
+  bool written = account >= 0 &&
+                 std::fseek(file, static_cast<long>(account) * static_cast<long>(size), SEEK_SET) == 0 &&
+                 std::fwrite(bytes, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
 }
 
 void reset_extension(PlayerRecord& record, const char* first_line) {
@@ -339,8 +348,10 @@ void WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
     report_open_failure("`bright red`", path);
     return;
   }
-  write_record_at(file, account, lord_bytes, sizeof lord_bytes);
-  std::fclose(file);
+  if (!write_record_and_close(file, account, lord_bytes, sizeof lord_bytes)) {
+    report_write_failure(path);
+    return;
+  }
 
   unsigned char extension_bytes[kExtensionRecordSize];
   FieldWriter extension_writer(extension_bytes);
@@ -352,6 +363,5 @@ void WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
     report_open_failure("`bright red`", path);
     return;
   }
-  write_record_at(file, account, extension_bytes, sizeof extension_bytes);
-  std::fclose(file);
+  if (!write_record_and_close(file, account, extension_bytes, sizeof extension_bytes)) report_write_failure(path);
 }

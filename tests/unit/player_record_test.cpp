@@ -528,6 +528,47 @@ TEST_P(StrayNpcs, NeverReachThePlayerFile) {
 INSTANTIATE_TEST_SUITE_P(Saves, StrayNpcs, ::testing::ValuesIn(kStrayNpcs),
                          [](const ::testing::TestParamInfo<StrayNpc>& info) { return std::string(info.param.name); });
 
+// ---- Saves that do not reach the disk ----
+
+struct FullDisk {
+  const char* name;
+  const char* full_file;   // this one sits on a full disk (PLAYER.DAT in the host game directory, the rest
+                           // in the module directory)
+  bool extension_written;  // the extension record still goes out
+};
+
+const FullDisk kFullDisks[] = {
+    {"PlayerFile", "PLAYER.DAT", false},
+    {"ExtensionFile", "PLAYERS.INV", false},
+    {"DayFile", "CURRENT.DAY", true},
+};
+
+void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
+
+class FullDisks : public PlayerRecords, public ::testing::WithParamInterface<FullDisk> {};
+
+TEST_P(FullDisks, AreReportedAndNeverPassForASave) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  bool lord_file = std::string(GetParam().full_file) == "PLAYER.DAT";
+  std::string full = (lord_file ? host_dir : module_dir) + GetParam().full_file;
+  std::filesystem::create_symlink("/dev/full", full);
+  player = made_record("Bob", "Kara");
+  WritePlayerInfo(player, 0, 0);
+  EXPECT_NE(shown().find("ERROR WRITING " + full), std::string::npos) << shown();
+  EXPECT_NE(log_text().find("ERROR Writing: " + full), std::string::npos) << log_text();
+  if (lord_file) {
+    EXPECT_FALSE(exists(extension_file())) << "nothing further after a failed record";
+  } else {
+    EXPECT_EQ(read_bytes(player_file()).substr(0, 4), std::string("\x03" "Bob"));
+  }
+  if (GetParam().extension_written) {
+    EXPECT_EQ(read_bytes(extension_file()).size(), size_t{kExtensionRecordSize});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FullDisks, ::testing::ValuesIn(kFullDisks),
+                         [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
+
 TEST_F(PlayerRecords, AnUnopenablePlayerFileStopsTheSave) {
   std::filesystem::create_directory(player_file());
   player = made_record("Bob", "Kara");
