@@ -166,14 +166,18 @@ void copy_text(char* field, size_t size, const char* text) {
   std::snprintf(field, size, "%s", text);
 }
 
+// One formatted log line, however long (a path in it is never cut).
 void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log_line(const char* format, ...) {
-  char line[512];
-  va_list args;
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  od_log_write(line);
+  std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  std::vsnprintf(line.data(), line.size() + 1, format, again);
+  va_end(again);
+  od_log_write(line.c_str());
 }
 
 // colour: the colour code the caller's line starts with (none on a load).

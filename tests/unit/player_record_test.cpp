@@ -528,6 +528,13 @@ TEST_P(StrayNpcs, NeverReachThePlayerFile) {
 INSTANTIATE_TEST_SUITE_P(Saves, StrayNpcs, ::testing::ValuesIn(kStrayNpcs),
                          [](const ::testing::TestParamInfo<StrayNpc>& info) { return std::string(info.param.name); });
 
+TEST_F(PlayerRecords, ALongPathReachesTheLogWhole) {
+  od_control.info_path = host_dir + std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(200, 'f') + "/";
+  std::filesystem::create_directories(od_control.info_path + "PLAYER.DAT");
+  WritePlayerInfo(player, 0, 0);
+  EXPECT_NE(log_text().find("ERROR Opening: " + od_control.info_path + "PLAYER.DAT\n"), std::string::npos) << log_text();
+}
+
 // ---- Saves that do not reach the disk ----
 
 struct FullDisk {
