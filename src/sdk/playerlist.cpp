@@ -20,24 +20,20 @@ constexpr int kIgmKeepingDeleted = -10;  // the one module number that lists del
 
 struct ListBuilder {
   PlayerListNode** tail = &list;
-  bool out_of_memory = false;
+  const char* shortage = nullptr;  // the notice for a node there was no memory for
 
-  // False when there was no memory for it (the caller has been told).
-  bool append(const char* alias, int16_t is_npc, int16_t account) {
-    PlayerListNode* node = new (std::nothrow) PlayerListNode;
+  void append(const char* alias, int16_t is_npc, int16_t account) {
+    PlayerListNode* node = new_list_node();
     if (!node) {
-      od_printf(list ? "`RED`Insufficient memory available to load remainder of Player Listing.\n\r"
-                     : "`RED`Insufficient memory available to load Player Listing.\n\r");
-      od_get_key(true);
-      out_of_memory = true;
-      return false;
+      shortage = list ? "`RED`Insufficient memory available to load remainder of Player Listing.\n\r"
+                      : "`RED`Insufficient memory available to load Player Listing.\n\r";
+      return;
     }
     std::snprintf(node->plain_name, sizeof node->plain_name, "%s", strip(alias));
     node->is_npc = is_npc;
     node->account = account;
     *tail = node;
     tail = &node->next;
-    return true;
   }
 };
 
@@ -59,7 +55,7 @@ bool deleted_slot(const char* alias) { return thisigm != kIgmKeepingDeleted && :
 // Lists the records of one file from first_checked on; the ones before it are taken as present.
 void list_file(FILE* file, int16_t is_npc, int first_checked, ListBuilder& builder) {
   char alias[kAliasBytes];
-  for (int account = 0; !builder.out_of_memory && read_alias(file, account, alias); ++account) {
+  for (int account = 0; !builder.shortage && read_alias(file, account, alias); ++account) {
     if (account >= first_checked && deleted_slot(alias)) continue;
     builder.append(alias, is_npc, static_cast<int16_t>(account));
   }
@@ -74,7 +70,18 @@ FILE* open_shared(const std::string& path) {
   return file;
 }
 
+PlayerListNode* allocate_list_node() { return new (std::nothrow) PlayerListNode; }
+
+// Told once the file is closed, so that no node waits to write it while this caller reads the notice.
+void tell_shortage(const ListBuilder& builder) {
+  if (!builder.shortage) return;
+  od_printf("%s", builder.shortage);
+  od_get_key(true);
+}
+
 }  // namespace
+
+PlayerListNode* (*new_list_node)() = allocate_list_node;
 
 void FreePlayersList() {
   while (list) {
@@ -93,10 +100,11 @@ void GetPlayersList(int include_npcs) {
   ListBuilder builder;
   list_file(players, 0, 1, builder);  // the first player is always listed
   std::fclose(players);
-  if (include_npcs != 1 || builder.out_of_memory) return;
+  if (include_npcs != 1 || builder.shortage) return tell_shortage(builder);
 
   FILE* npcs = open_shared(doorpath + "NPC.DAT");
   if (!npcs) return;
   list_file(npcs, 1, 0, builder);
   std::fclose(npcs);
+  tell_shortage(builder);
 }

@@ -1,4 +1,7 @@
 // The player list: every character's plain alias and account, read from the alias field of each record.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "host_files_fixture.h"
@@ -40,8 +43,15 @@ std::string alias_file(const std::vector<std::string>& aliases) {
 
 class PlayerList : public HostFiles {
  protected:
+  void TearDown() override {
+    new_list_node = saved_new_list_node;
+    HostFiles::TearDown();
+  }
   std::string player_file() const { return host_dir + "PLAYER.DAT"; }
   std::string npc_file() const { return module_dir + "NPC.DAT"; }
+
+ private:
+  PlayerListNode* (*saved_new_list_node)() = new_list_node;
 };
 
 TEST_F(PlayerList, DeletedSlotsKeepTheirNumbers) {
@@ -132,5 +142,74 @@ TEST_F(PlayerList, APlayerFileFromDosIsFoundWithoutRegardToCase) {
   GetPlayersList(0);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}}));
 }
+
+// ---- No memory for a node ----
+
+int nodes_allowed = 0;
+
+PlayerListNode* rationed_node() { return nodes_allowed-- > 0 ? new PlayerListNode : nullptr; }
+
+// A caller who presses a key as soon as the kit waits for one, and notes whether another node could
+// then take a file for writing.
+class KeyPressingCaller : public door::Link {
+ public:
+  explicit KeyPressingCaller(std::vector<std::string> files) : files_(std::move(files)) {}
+  void send(const char* data, size_t length) override { sent.append(data, length); }
+  int receive(char* buffer, size_t, int) override {
+    ++waits;
+    for (const std::string& file : files_) {
+      int fd = ::open(file.c_str(), O_RDWR);
+      if (fd < 0 || take_share_lock(fd, F_WRLCK) != 0) held_during_wait = true;
+      if (fd >= 0) ::close(fd);
+    }
+    buffer[0] = ' ';
+    return 1;
+  }
+  std::string sent;
+  int waits = 0;
+  bool held_during_wait = false;
+
+ private:
+  std::vector<std::string> files_;
+};
+
+struct Shortage {
+  const char* name;
+  int nodes_allowed;
+  std::vector<Entry> listed;
+  const char* notice;  // in red, on a line of its own
+};
+
+const Shortage kShortages[] = {
+    {"FirstNode", 0, {}, "Insufficient memory available to load Player Listing."},
+    {"LaterPlayer", 1, {{"Anna", 0, 0}}, "Insufficient memory available to load remainder of Player Listing."},
+    {"NonPlayer", 2, {{"Anna", 0, 0}, {"Bob", 0, 1}},
+     "Insufficient memory available to load remainder of Player Listing."},
+};
+
+void PrintTo(const Shortage& c, std::ostream* out) { *out << c.name; }
+
+class Shortages : public PlayerList, public ::testing::WithParamInterface<Shortage> {};
+
+TEST_P(Shortages, KeepWhatWasBuiltAndWaitForAKeyWithTheFilesClosed) {
+  write_bytes(player_file(), alias_file({"Anna", "Bob"}));
+  write_bytes(npc_file(), alias_file({"Grim"}));
+  KeyPressingCaller caller({player_file(), npc_file()});
+  door::kit_attach(&caller, &clock);
+  nodes_allowed = GetParam().nodes_allowed;
+  new_list_node = rationed_node;
+
+  GetPlayersList(1);
+  EXPECT_EQ(listed(), GetParam().listed);
+  EXPECT_EQ(caller.waits, 1);
+  EXPECT_FALSE(caller.held_during_wait) << "no file stays locked while the caller reads the notice";
+  EXPECT_EQ(row_text(1), GetParam().notice);
+  EXPECT_EQ(attrib_at(1, 1), 0x04) << "red";
+  EXPECT_EQ(cursor(), std::make_pair(2, 1));
+  FreePlayersList();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, Shortages, ::testing::ValuesIn(kShortages),
+                         [](const ::testing::TestParamInfo<Shortage>& info) { return std::string(info.param.name); });
 
 }  // namespace
