@@ -121,6 +121,14 @@ TEST_F(PlayerList, APartRecordAtTheEndEndsTheFileWhenItsAliasIsIncomplete) {
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Bob", 0, 1}}));
 }
 
+TEST_F(PlayerList, AStoredLengthBeyondTheAliasFieldIsCutToTheField) {
+  std::string players = alias_file({"Twentycharactername!"});
+  players[0] = '\xff';
+  write_bytes(player_file(), players);
+  GetPlayersList(0);
+  EXPECT_EQ(listed(), (std::vector<Entry>{{"Twentycharactername!", 0, 0}}));
+}
+
 TEST_F(PlayerList, AnIgmNumberMinusTenListsDeletedSlots) {
   thisigm = -10;
   write_bytes(player_file(), alias_file({"Anna", "x"}));

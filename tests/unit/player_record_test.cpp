@@ -261,6 +261,22 @@ TEST_F(PlayerRecords, TwentyCharacterNameKeepsItsLengthByte) {
   EXPECT_STREQ(loaded.plain_name, "Abcdefghijklmnopqrst");
 }
 
+TEST_F(PlayerRecords, AStoredLengthBeyondItsFieldIsCutToTheField) {
+  std::string record = plain_lord_record("Abcdefghijklmnopqrst", "Kara");
+  put8(record, 0, 255);
+  put8(record, 173, 6);
+  put_raw(record, 174, "12:05!");  // the byte after the field is skill_class
+  write_bytes(player_file(), record);
+  std::memset(player.name, 'Z', sizeof player.name);  // left over from an earlier record, unterminated
+  std::memset(player.time_entered, 'Z', sizeof player.time_entered);
+  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
+  EXPECT_STREQ(player.name, "Abcdefghijklmnopqrst");
+  EXPECT_STREQ(player.plain_name, "Abcdefghijklmnopqrst");
+  EXPECT_STREQ(player.time_entered, "12:05");
+  EXPECT_EQ(player.skill_class, '!');
+  EXPECT_STREQ(player.real_name, "Kara");
+}
+
 TEST_F(PlayerRecords, LineSixAndTheVictoryCryAreCutAcrossASaveAndLoad) {
   player = made_record("Bob", "Kara");
   std::string long_text(79, 'x');

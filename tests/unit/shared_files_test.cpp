@@ -214,6 +214,15 @@ TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
 INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases),
                          [](const ::testing::TestParamInfo<CollisionCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
+  staged_failures = 45;
+  share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
+  EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
+  EXPECT_EQ(lock_attempts, 46);
+  EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 45"), std::string::npos) << shown();
+  EXPECT_EQ(shown().find("ACCESS DENIED"), std::string::npos) << "the last error was not a collision";
+}
+
 // ---- Missing files and other errors ----
 
 TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
