@@ -209,7 +209,12 @@ void od_init() {
     k.exiting = true;
     if (od_control.before_exit) od_control.before_exit();
   }
-  if (k.started && od_control.clear_on_exit && !k.carrier_lost) od_clr_scr();
+  if (k.started && !k.carrier_lost) {
+    if (od_control.clear_on_exit) od_clr_scr();
+    // Whatever shows next on the caller's terminal (the BBS, or the shell of a local visit) starts in grey
+    // on black, not in the door's last colour.
+    if (k.sent_attrib >= 0) od_set_attrib(0x07);
+  }
   if (k.started) {
     char line[64];
     std::snprintf(line, sizeof line, "End visit, errorlevel %d", errorlevel);
