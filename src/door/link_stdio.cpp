@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <strings.h>
 
 #include "door/link.h"
@@ -67,6 +68,25 @@ void restore_terminal() {
   g_saved_terminal.raw = false;
 }
 
+// A door that crashes must not leave the sysop's terminal raw: it is put back, then the signal does what
+// it would have done (a core dump, a sanitizer's report).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous_fatal[std::size(kFatalSignals)];
+
+void on_fatal_signal(int signal_number) {
+  restore_terminal();
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous_fatal[i], nullptr);
+  raise(signal_number);  // delivered as the handler returns
+}
+
+void restore_terminal_on_crash() {
+  struct sigaction action {};
+  action.sa_handler = on_fatal_signal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &action, &g_previous_fatal[i]);
+}
+
 void enter_raw_mode(int fd) {
   termios settings{};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0) return;
@@ -77,6 +97,7 @@ void enter_raw_mode(int fd) {
   static bool registered = false;
   if (!registered) {
     std::atexit(restore_terminal);
+    restore_terminal_on_crash();
     registered = true;
   }
   settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
