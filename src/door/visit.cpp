@@ -193,7 +193,6 @@ void od_init() {
                                     std::getenv("QARNAIR_CHARSET"), door::locale_name()));
 
   const int64_t now = k.clock->monotonic_ms();
-  k.visit_start_ms = now;
   k.last_key_ms = now;
   k.next_minute_ms = now + door::kMinuteMs;
   k.door_minutes_left = od_control.max_door_time > 0 ? od_control.max_door_time : INT_MAX;
