@@ -210,9 +210,12 @@ void od_init() {
   }
   if (k.started && !k.carrier_lost) {
     if (od_control.clear_on_exit) od_clr_scr();
-    // Whatever shows next on the caller's terminal (the BBS, or the shell of a local visit) starts in grey
-    // on black, not in the door's last colour.
-    if (k.sent_attrib >= 0) od_set_attrib(0x07);
+    // Whatever shows next on the caller's terminal (the BBS, or the shell of a local visit) starts in the
+    // terminal's own colours, not in the door's last colour.
+    if (k.sent_attrib >= 0 && door::graphics() == door::Graphics::Ansi)
+      door::emit(std::string("\x1b[0m"));
+    else if (k.sent_attrib >= 0)
+      od_set_attrib(0x07);
   }
   if (k.started) {
     char line[64];

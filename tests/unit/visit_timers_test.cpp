@@ -233,7 +233,7 @@ class RecordingLink : public door::Link {
   std::string path_;
 };
 
-// However the visit ends, the caller's terminal is left drawing in grey on black.
+// However the visit ends, the caller's terminal is left drawing in its own colours (grey on black).
 struct ExitCase {
   const char* name;
   bool avatar;
@@ -269,6 +269,10 @@ TEST_P(VisitEndColour, TerminalIsLeftInGreyOnBlack) {
   door::Emulator emulator;
   door::interpret(terminal, emulator, sent.data(), sent.size(), c.avatar);
   EXPECT_EQ(terminal.attrib, 0x07);
+  // An ANSI terminal gets its own default colours back, not grey set by number.
+  if (!c.avatar) {
+    EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[0m");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VisitEndColour, ::testing::ValuesIn(kExitCases),
