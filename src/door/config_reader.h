@@ -6,7 +6,7 @@
 
 namespace door {
 
-constexpr size_t kConfigLineMax = 255;    // characters of a line that count
+constexpr size_t kConfigLineMax = 256;    // characters of a line that count
 constexpr size_t kConfigKeywordMax = 32;  // characters of a keyword that count
 constexpr size_t kConfigNameMax = 39;     // SysopName, SystemName
 

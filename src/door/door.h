@@ -179,8 +179,8 @@ void od_input_str(char* buffer, int length, unsigned char lowest, unsigned char 
 // shows in highlight_attrib while it is edited and in normal_attrib afterwards, blank positions as
 // blank_char. Keys: text is inserted at the cursor; Backspace, Delete, Left/Right (also Ctrl-S/Ctrl-D),
 // Home, End, Ctrl-Y clears; Enter accepts; Escape cancels with EDIT_FLAG_ALLOW_CANCEL. buffer holds
-// strlen(format) + 1 bytes; after a cancel it holds what it held before. Returns an OdEditResult;
-// EDIT_RETURN_ERROR for a field off the screen (or over the bottom-right cell), a plain caller, or a
-// caller who is gone.
+// strlen(format) + 1 bytes; after a cancel, or when the caller is gone, it holds what the field began with
+// (empty without EDIT_FLAG_EDIT_STRING). Returns an OdEditResult; EDIT_RETURN_ERROR for a field off the
+// screen (or over the bottom-right cell), a plain caller, or a caller who is gone.
 int od_edit_str(char* buffer, const char* format, int row, int column, uint8_t normal_attrib,
                 uint8_t highlight_attrib, char blank_char, unsigned flags);

@@ -94,8 +94,11 @@ char od_get_key(bool wait) {
 
 void od_clear_keybuffer() {
   door::Kit& k = door::kit();
-  door::kit_poll();
-  k.pending_keys.clear();
+  // Everything already sent goes, also more than one read brings in (an answerback, keys held down).
+  do {
+    k.pending_keys.clear();
+    door::kit_poll();
+  } while (!k.pending_keys.empty());
 }
 
 char od_get_answer(const char* keys) {

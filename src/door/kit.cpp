@@ -17,7 +17,6 @@ void kit_attach(Link* link, Clock* clock) {
   k.link = link;
   k.clock = clock;
   k.last_key_ms = clock ? clock->monotonic_ms() : 0;
-  k.visit_start_ms = k.last_key_ms;
 }
 
 }  // namespace door

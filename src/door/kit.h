@@ -89,7 +89,6 @@ struct Kit {
   std::string pending_keys;        // keys received (already normalised) and not yet taken
   bool after_cr = false;           // the last key was CR: an LF right after it is part of the same Enter
   int64_t last_key_ms = 0;         // for the inactivity timer
-  int64_t visit_start_ms = 0;      // for the time limit
   int64_t next_minute_ms = 0;      // when the caller's minutes next count down
   int door_minutes_left = 0;       // MaximumDoorTime's own count; INT_MAX when there is no such limit
   int time_warned = 0;             // minutes left at the last time-limit warning, 0 before any

@@ -41,7 +41,8 @@ class RealClock final : public Clock {
 };
 
 // The caller on standard input and output, as a Linux BBS hands a native door its connection.
-// A terminal on stdin is put in raw mode by open() and restored by close() (and at process exit).
+// A terminal on stdin is put in raw mode by open() and restored by close() (and at process exit, also
+// when the process crashes).
 // End of input, EIO, POLLHUP, SIGHUP and SIGTERM all mean the connection is gone: receive() returns -1
 // from then on. Output is buffered and written out before every wait for input.
 class StdioLink final : public Link {

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <iterator>
 #include <strings.h>
 
 #include "door/link.h"
@@ -67,6 +67,25 @@ void restore_terminal() {
   g_saved_terminal.raw = false;
 }
 
+// A door that crashes must not leave the sysop's terminal raw: it is put back, then the signal does what
+// it would have done (a core dump, a sanitizer's report).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous_fatal[std::size(kFatalSignals)];
+
+void on_fatal_signal(int signal_number) {
+  restore_terminal();
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous_fatal[i], nullptr);
+  raise(signal_number);  // delivered as the handler returns
+}
+
+void restore_terminal_on_crash() {
+  struct sigaction action {};
+  action.sa_handler = on_fatal_signal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &action, &g_previous_fatal[i]);
+}
+
 void enter_raw_mode(int fd) {
   termios settings{};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0) return;
@@ -77,6 +96,7 @@ void enter_raw_mode(int fd) {
   static bool registered = false;
   if (!registered) {
     std::atexit(restore_terminal);
+    restore_terminal_on_crash();
     registered = true;
   }
   settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -87,12 +107,6 @@ void enter_raw_mode(int fd) {
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &settings) == 0) g_saved_terminal.raw = true;
-}
-
-int64_t now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 // The length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
@@ -223,11 +237,11 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   if (g_ending_signal != 0) gone_ = true;
   if (gone_) return -1;
   if (capacity == 0) return 0;
-  const int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  const int64_t deadline = timeout_ms < 0 ? -1 : RealClock().monotonic_ms() + timeout_ms;
   for (;;) {
     int wait = -1;
     if (deadline >= 0) {
-      int64_t left = deadline - now_ms();
+      int64_t left = deadline - RealClock().monotonic_ms();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};

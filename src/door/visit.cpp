@@ -193,7 +193,6 @@ void od_init() {
                                     std::getenv("QARNAIR_CHARSET"), door::locale_name()));
 
   const int64_t now = k.clock->monotonic_ms();
-  k.visit_start_ms = now;
   k.last_key_ms = now;
   k.next_minute_ms = now + door::kMinuteMs;
   k.door_minutes_left = od_control.max_door_time > 0 ? od_control.max_door_time : INT_MAX;
@@ -209,7 +208,15 @@ void od_init() {
     k.exiting = true;
     if (od_control.before_exit) od_control.before_exit();
   }
-  if (k.started && od_control.clear_on_exit && !k.carrier_lost) od_clr_scr();
+  if (k.started && !k.carrier_lost) {
+    if (od_control.clear_on_exit) od_clr_scr();
+    // Whatever shows next on the caller's terminal (the BBS, or the shell of a local visit) starts in the
+    // terminal's own colours, not in the door's last colour.
+    if (k.sent_attrib >= 0 && door::graphics() == door::Graphics::Ansi)
+      door::emit(std::string("\x1b[0m"));
+    else if (k.sent_attrib >= 0)
+      od_set_attrib(0x07);
+  }
   if (k.started) {
     char line[64];
     std::snprintf(line, sizeof line, "End visit, errorlevel %d", errorlevel);

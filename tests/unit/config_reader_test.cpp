@@ -152,9 +152,10 @@ const ConfigCase kConfigCases[] = {
     {"EmptyDirectoriesKeepTheirs", "BBSDir\nLogFileName   \n", {}},
     {"OverLongNamesCut", "SysopName " + long_text('s', 50) + "\nSystemName " + long_text('b', 300) + "\n",
      {.sysop_name = long_text('s', 39), .system_name = long_text('b', 39)}},
-    // Only the first 255 characters of a line count; the rest is not read as a line of its own.
+    // Only the first 256 characters of a line count; the rest is not read as a line of its own.
     {"OverLongLineTailIgnored", "SysopName " + long_text('a', 245) + "DisableLogging\nNodes 2\n",
      {.sysop_name = long_text('a', 39), .nodes = 2}},
+    {"TheTwoHundredFiftySixthCharacterCounts", "Nodes" + long_text(' ', 250) + "78\n", {.nodes = 7}},
     {"CrLfAndCrOnlyLineEnds", "Nodes 3\r\nPollTime 10\rTotal_NPCs 4\r\n", {.nodes = 3, .total_npcs = 4, .polltime = 10}},
     {"EmptyAndBlankLines", "\n   \n\t\n;only a comment\nNodes 6", {.nodes = 6}},
 };

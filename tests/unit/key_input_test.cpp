@@ -84,6 +84,14 @@ TEST_F(KitOnFakeLink, ClearKeybufferDropsWhatIsWaiting) {
   EXPECT_EQ(od_get_key(true), 'd');
 }
 
+TEST_F(KitOnFakeLink, ClearKeybufferDropsMoreThanOneReadBrings) {
+  link_.type(std::string(1000, 'x'));
+  link_.type("d", 100);
+  od_clear_keybuffer();
+  EXPECT_EQ(od_get_key(false), 0);
+  EXPECT_EQ(od_get_key(true), 'd');
+}
+
 TEST_F(KitOnFakeLink, GetAnswerReturnsTheListsCharacter) {
   link_.type("xzy!q");
   EXPECT_EQ(od_get_answer("YNQ"), 'Y');

@@ -230,6 +230,26 @@ TEST_F(TerminalVisit, SighupRestoresTheTerminalToo) {
   EXPECT_EQ(after.c_iflag, before_.c_iflag);
 }
 
+// A door that crashes gives the terminal back too (and still dies of its signal).
+class CrashedVisit : public TerminalVisit, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CrashedVisit, TerminalIsRestored) {
+  start();
+  ASSERT_FALSE(ready().empty());
+  kill(pid_, GetParam());
+  EXPECT_NE(exit_code(pid_), 0);
+  EXPECT_EQ(dir_.read("before-exit"), "");  // nothing of a broken process is saved
+  termios after = now();
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashedVisit, ::testing::Values(SIGSEGV, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGSEGV ? "Segv" : "Abrt");
+                         });
+
 TEST_F(TerminalVisit, ClosedTerminalIsALostCarrier) {
   start();
   ASSERT_FALSE(ready().empty());

@@ -3,7 +3,10 @@
 // files that the before-exit callback writes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "door/door.h"
 #include "door/kit.h"
@@ -214,6 +217,66 @@ TEST_F(VisitTimers, WarningRemovalKeepsWhatTheModuleDrewOverIt) {
   EXPECT_EQ(bottom.substr(0, 12), "  Score: 120");
   EXPECT_FALSE(has(bottom, "minutes")) << bottom;
 }
+
+// A link that leaves what the caller received in a file when the kit closes it at the end.
+class RecordingLink : public door::Link {
+ public:
+  RecordingLink(door::FakeLink& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+  void send(const char* data, size_t length) override { inner_.send(data, length); }
+  int receive(char* buffer, size_t capacity, int timeout_ms) override {
+    return inner_.receive(buffer, capacity, timeout_ms);
+  }
+  void close() override { std::ofstream(path_, std::ios::binary) << inner_.sent(); }
+
+ private:
+  door::FakeLink& inner_;
+  std::string path_;
+};
+
+// However the visit ends, the caller's terminal is left drawing in its own colours (grey on black).
+struct ExitCase {
+  const char* name;
+  bool avatar;
+  int user_timelimit;  // 0: the visit ends normally, else the kit ends it when the minutes run out
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+const ExitCase kExitCases[] = {
+    {"AnsiNormalEnd", false, 0},
+    {"AvatarNormalEnd", true, 0},
+    {"AnsiTimeLimit", false, 1},
+};
+
+class VisitEndColour : public VisitTimers, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(VisitEndColour, TerminalIsLeftInGreyOnBlack) {
+  const ExitCase& c = GetParam();
+  if (c.avatar) caller_avatar();
+  od_control.user_timelimit = c.user_timelimit ? c.user_timelimit : 60;
+  RecordingLink recording(link, dir_.file("sent"));
+  door::kit_attach(&recording, &clock);
+  EXPECT_EXIT(
+      {
+        od_init();
+        od_printf("`bright green on blue`Score");
+        if (c.user_timelimit) od_sleep(c.user_timelimit * 60'000);
+        od_exit(0, false);
+      },
+      ::testing::ExitedWithCode(c.user_timelimit ? OD_EXIT_TIMELIMIT : 0), "");
+  std::string sent = dir_.read("sent");
+  ASSERT_TRUE(has(sent, "Score")) << sent;
+  door::ShadowScreen terminal;
+  door::Emulator emulator;
+  door::interpret(terminal, emulator, sent.data(), sent.size(), c.avatar);
+  EXPECT_EQ(terminal.attrib, 0x07);
+  // An ANSI terminal gets its own default colours back, not grey set by number.
+  if (!c.avatar) {
+    EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[0m");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VisitEndColour, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
 TEST_F(VisitTimers, PlainCallersGetTheWarningAsALine) {
   caller_plain();
