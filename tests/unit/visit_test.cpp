@@ -163,6 +163,20 @@ TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) 
   EXPECT_EQ(od_get_key(true), 'n') << "one key ends the warning, the next is the menu's";
 }
 
+// The warning's clear shows a RIP caller the key pad before `answered` is set, so that screen gets no
+// key-swallowing pause: a key typed while the warning waits its half second still answers it.
+TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) {
+  od_control.user_rip = true;
+  int64_t start = clock.monotonic_ms();
+  link.type_at(start + 100, "\x1b[?1;0c");
+  link.type_at(start + 700, "k");
+  link.type_at(start + 3000, "n");
+  link.hang_up_when_done();
+  AnswerbackTest();
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(od_get_key(true), 'n') << "k ended the warning; n is the next reader's";
+}
+
 TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
   InitLord(0);
   spell[0] = 5;  // defense
