@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "kit_fixture.h"
 #include "sdk/globals.h"
 #include "sdk/handover.h"
+#include "sdk/prompts.h"
 #include "sdk/visit.h"
 #include "temp_dir.h"
 
@@ -126,6 +128,25 @@ TEST_F(CallerVisit, StartSetsTheModuleDefaultsAndTheKitsBorders) {
   EXPECT_FALSE(od_control.page_pausing);
   EXPECT_EQ(od_control.colour_char, 0);
   EXPECT_NE(od_control.status_help.find(" - [F1]=User Info [F10]=Disable Status Line"), std::string::npos);
+}
+
+// The events' draws differ from visit to visit: each start seeds the generator from the clock, whatever
+// it held before.
+TEST_F(CallerVisit, EachVisitSeedsTheRandomNumbersFromTheClock) {
+  auto visit_draws = [this](int64_t wall_seconds, uint32_t earlier_seed) {
+    door::VirtualClock at(1'000'000, wall_seconds);
+    door::FakeLink caller(at);
+    door::kit_attach(&caller, &at);
+    g_srand(earlier_seed);
+    InitLord(0);
+    std::vector<int16_t> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(g_rand(1000));
+    door::kit_attach(&link, &clock);
+    return draws;
+  };
+  std::vector<int16_t> first = visit_draws(1'700'000'000, 1);
+  EXPECT_NE(visit_draws(1'700'000'100, 1), first) << "a later visit draws other numbers";
+  EXPECT_EQ(visit_draws(1'700'000'000, 2), first) << "the seed before the visit plays no part";
 }
 
 TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
