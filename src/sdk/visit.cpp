@@ -32,8 +32,7 @@ void ResetDailyCounters() {
   player.counters_day = player.last_stat_day;
 }
 
-}  // namespace
-
+// Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
 bool TerminalAnswersEnq() {
   od_clear_keybuffer();
   od_putch('\x05');
@@ -43,6 +42,8 @@ bool TerminalAnswersEnq() {
   }
   return true;
 }
+
+}  // namespace
 
 // A terminal that answers Ctrl-E is told why menus may be slow for it.
 void AnswerbackTest() {
