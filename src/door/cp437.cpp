@@ -71,6 +71,11 @@ std::string encode_utf8(uint32_t cp) {
   return out;
 }
 
+// A form feed clears a BBS terminal's screen (and the shadow screen); a local terminal only moves a
+// line down for it, so it gets the clear spelled out.
+constexpr unsigned char kFormFeed = 0x0C;
+constexpr const char* kLocalClear = "\x1b[2J\x1b[H";
+
 const std::array<std::string, 256>& utf8_forms() {
   static const std::array<std::string, 256> forms = [] {
     std::array<std::string, 256> f;
@@ -78,6 +83,7 @@ const std::array<std::string, 256>& utf8_forms() {
       auto byte = static_cast<unsigned char>(c);
       f[c] = is_terminal_control(byte) ? std::string(1, static_cast<char>(byte)) : encode_utf8(kCp437[c]);
     }
+    f[kFormFeed] = kLocalClear;
     return f;
   }();
   return forms;

@@ -86,19 +86,19 @@ class PromptFrame {
 
   bool windowed() const { return windowed_; }
 
-  // Line 1 or 2 of the box; callers without a window get it where the cursor stands. The text may
-  // hold colour codes but is never a format: callers put their values in before.
+  // Line 1 or 2 of the box, in cyan unless its own colour codes say otherwise; callers without a
+  // window get it where the cursor stands. The text may hold colour codes but is never a format:
+  // callers put their values in before.
   void line(int number, const char* text) const {
     if (windowed_) {
+      od_set_attrib(kTextAttrib);
       place(number);
     }
     od_printf("%s", text);
   }
-  // The cursor to line 1 or 2, ready for input there.
-  void place(int number) const {
-    od_set_attrib(kTextAttrib);
-    od_set_cursor(top_ + number, kTextColumn);
-  }
+  // The cursor to line 1 or 2, ready for input there; what is typed shows in the colour the prompt
+  // left.
+  void place(int number) const { od_set_cursor(top_ + number, kTextColumn); }
 
  private:
   bool windowed_;

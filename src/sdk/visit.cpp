@@ -32,8 +32,7 @@ void ResetDailyCounters() {
   player.counters_day = player.last_stat_day;
 }
 
-}  // namespace
-
+// Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
 bool TerminalAnswersEnq() {
   od_clear_keybuffer();
   od_putch('\x05');
@@ -44,11 +43,14 @@ bool TerminalAnswersEnq() {
   return true;
 }
 
+}  // namespace
+
 // A terminal that answers Ctrl-E is told why menus may be slow for it.
 void AnswerbackTest() {
   od_printf("`cyan`Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.\n\r");
   if (!TerminalAnswersEnq()) return;
-  answered = 1;  // the screen files then discard the junk it sends
+  // The clear comes before `answered` is set: a RIP caller's key pad is not yet followed by the
+  // pause that swallows keys, so a key typed while the warning is read still ends it.
   g_clr_scr();
   static const char* const kWarning[] = {
       "\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n",
@@ -58,11 +60,15 @@ void AnswerbackTest() {
       "\r\nCompuserve Quick B transfers) if you wish to play this game without any",
       "\r\nproblems.  Some problems you may encounter are scrolling menus, and",
       "\r\nother erratic behavior.",
+  };
+  static const char* const kSlowMenus[] = {
       "\r\nThis program will attempt to slow up menus to account for",
       "\r\nyour terminal sending unwanted information.",
       "\r\n\r\n`green`Press any key to continue...",
   };
   for (const char* line : kWarning) od_printf("%s", line);
+  answered = 1;  // the screen files then discard the junk it sends
+  for (const char* line : kSlowMenus) od_printf("%s", line);
   mswait(500);
   od_get_key(true);
 }

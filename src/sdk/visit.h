@@ -4,8 +4,6 @@
 // Start of a visit: module defaults, kit settings, the hand-over file, the kit's start, the information
 // screen (show_info 1, LORD's form) or a quiet Ctrl-E test (0, the host form), the first save.
 void InitLord(int show_info);
-// Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
-bool TerminalAnswersEnq();
 // The LORD form's Ctrl-E test, with a warning for a terminal that answers.
 void AnswerbackTest();
 

@@ -199,6 +199,40 @@ TEST_F(PromptTest, PromptStringReadsItsLineInTheBox) {
   }
 }
 
+// A caller's line that looks at the prompt box just before Enter arrives: the typed text is on the
+// screen then, and the box is gone once PromptString returns.
+class LookBeforeEnter final : public door::Link {
+ public:
+  explicit LookBeforeEnter(door::FakeLink& keys) : keys_(keys) {}
+  void send(const char* data, size_t length) override { keys_.send(data, length); }
+  int receive(char* buffer, size_t capacity, int timeout_ms) override {
+    int got = keys_.receive(buffer, capacity, timeout_ms);
+    if (got > 0 && std::memchr(buffer, '\r', static_cast<size_t>(got))) {
+      for (int column = 7; column <= 8; ++column) typed.push_back(door::kit().screen.cells[11][column - 1]);
+    }
+    return got;
+  }
+  std::vector<door::Cell> typed;  // row 12, columns 7 and 8
+
+ private:
+  door::FakeLink& keys_;
+};
+
+TEST_F(PromptTest, PromptStringEchoesInTheColourThePromptLeft) {
+  LookBeforeEnter caller(link);
+  door::kit_attach(&caller, &clock);
+  caller_ansi();
+  type_keys("ab\r");
+  char buffer[6] = {};
+  PromptString("`bright white`Your name?", buffer, 5, ' ', 'z', 0);
+  EXPECT_STREQ(buffer, "ab");
+  ASSERT_EQ(caller.typed.size(), 2u);
+  EXPECT_EQ(caller.typed[0].ch, 'a');
+  EXPECT_EQ(caller.typed[1].ch, 'b');
+  EXPECT_EQ(caller.typed[0].attrib, 0x0F);
+  EXPECT_EQ(caller.typed[1].attrib, 0x0F);
+}
+
 struct AmountCase {
   const char* name;
   int kind;

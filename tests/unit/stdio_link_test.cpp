@@ -114,6 +114,14 @@ TEST_F(PipeLink, LocalUtf8TerminalGetsGlyphs) {
   EXPECT_EQ(shown(), "\x1b[0m\u2554\u2550\u2557\u2663\r\n");
 }
 
+// A plain caller's clear is a form feed; the local terminal must clear as the shadow screen does, not
+// show the glyph or move a line down.
+TEST_F(PipeLink, LocalUtf8TerminalIsClearedByAFormFeed) {
+  link_->set_utf8(true);
+  link_->send("menu\x0c" "sheet", 10);
+  EXPECT_EQ(shown(), "menu\x1b[2J\x1b[Hsheet");
+}
+
 TEST_F(PipeLink, OutputWaitsUntilTheNextWaitForInput) {
   link_->send("hello", 5);
   type("k");

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "kit_fixture.h"
 #include "sdk/globals.h"
 #include "sdk/handover.h"
+#include "sdk/prompts.h"
 #include "sdk/visit.h"
 #include "temp_dir.h"
 
@@ -128,6 +130,25 @@ TEST_F(CallerVisit, StartSetsTheModuleDefaultsAndTheKitsBorders) {
   EXPECT_NE(od_control.status_help.find(" - [F1]=User Info [F10]=Disable Status Line"), std::string::npos);
 }
 
+// The events' draws differ from visit to visit: each start seeds the generator from the clock, whatever
+// it held before.
+TEST_F(CallerVisit, EachVisitSeedsTheRandomNumbersFromTheClock) {
+  auto visit_draws = [this](int64_t wall_seconds, uint32_t earlier_seed) {
+    door::VirtualClock at(1'000'000, wall_seconds);
+    door::FakeLink caller(at);
+    door::kit_attach(&caller, &at);
+    g_srand(earlier_seed);
+    InitLord(0);
+    std::vector<int16_t> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(g_rand(1000));
+    door::kit_attach(&link, &clock);
+    return draws;
+  };
+  std::vector<int16_t> first = visit_draws(1'700'000'000, 1);
+  EXPECT_NE(visit_draws(1'700'000'100, 1), first) << "a later visit draws other numbers";
+  EXPECT_EQ(visit_draws(1'700'000'000, 2), first) << "the seed before the visit plays no part";
+}
+
 TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
   link.type("\x1b[?1;0c", 100);
   InitLord(0);
@@ -161,6 +182,20 @@ TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) 
             std::string::npos);
   EXPECT_NE(screen.find("Press any key to continue..."), std::string::npos);
   EXPECT_EQ(od_get_key(true), 'n') << "one key ends the warning, the next is the menu's";
+}
+
+// The warning's clear shows a RIP caller the key pad before `answered` is set, so that screen gets no
+// key-swallowing pause: a key typed while the warning waits its half second still answers it.
+TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) {
+  od_control.user_rip = true;
+  int64_t start = clock.monotonic_ms();
+  link.type_at(start + 100, "\x1b[?1;0c");
+  link.type_at(start + 700, "k");
+  link.type_at(start + 3000, "n");
+  link.hang_up_when_done();
+  AnswerbackTest();
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(od_get_key(true), 'n') << "k ended the warning; n is the next reader's";
 }
 
 TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
