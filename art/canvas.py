@@ -153,15 +153,16 @@ def sgr(colour):
     return ('\x1b[' + ';'.join(parts) + 'm').encode()
 
 
-def plain(lines):
-    """Plain text: ASCII lines of at most 79 characters with CR LF line ends."""
+def plain(lines, clear=False):
+    """Plain text: ASCII lines of at most 79 characters with CR LF line ends, after a form feed (the
+    plain caller's clear screen) when `clear` is set."""
     out = []
     for line in lines:
         line = line.rstrip(' ')
         if len(line) > LAST_COLUMN or any(not (32 <= ord(ch) < 127) for ch in line):
             raise ValueError(f'plain line not 79 printable ASCII characters: {line!r}')
         out.append(line)
-    return ('\r\n'.join(out) + '\r\n').encode('ascii')
+    return (b'\x0c' if clear else b'') + ('\r\n'.join(out) + '\r\n').encode('ascii')
 
 
 def plain_box(title, lines=(), width=LAST_COLUMN):

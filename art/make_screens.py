@@ -806,7 +806,7 @@ def draw_all():
         plain_lines = draw(c)
         verify(c, name, rows, free, checks, plain_lines)
         files[f'{name}.ANS'] = c.ansi(rows, clears)
-        files[f'{name}.ASC'] = plain(plain_lines)
+        files[f'{name}.ASC'] = plain(plain_lines, clears)
     files['ZEP_KEYS.RIP'] = rip_keys()
     return files
 

@@ -66,6 +66,7 @@ class ShownScreen : public KitTest, public ::testing::WithParamInterface<std::st
     od_clr_scr();
     size_t clear = content.rfind("\x1b[2J");
     size_t drawing = clear == std::string::npos ? 0 : clear + 4;
+    if (clear == std::string::npos && content[0] == '\f') drawing = 1;  // a plain page's own clear
     od_disp_emu(content.substr(0, drawing).c_str(), true);
     door::kit().screen.cells[24][79].ch = '#';
     od_disp_emu(content.substr(drawing).c_str(), true);
@@ -160,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(Art, ShownWithoutAClear,
                          ::testing::Values("QARNINST.ANS", "JOUSINST.ANS", "HORSINST.ANS", "RIVRINST.ANS",
                                            "WALLINST.ANS", "SBOWINST.ANS", "BOWINST.ANS", "CROSINST.ANS",
                                            "AXEINST.ANS"),
+                         TestName);
+
+// A plain caller's pages clear with the form feed the plain terminal understands.
+class PlainShownWithoutAClear : public ShownScreen {};
+
+TEST_P(PlainShownWithoutAClear, HidesWhatWasOnTheScreen) {
+  caller_plain();
+  od_clr_scr();
+  for (int row = 1; row <= 24; ++row) od_printf("%s\r\n", std::string(79, 'X').c_str());
+  od_disp_emu(ReadFile(ArtDir() / GetParam()).c_str(), true);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_text(row).find('X'), std::string::npos) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, PlainShownWithoutAClear,
+                         ::testing::Values("QARNINST.ASC", "JOUSINST.ASC", "HORSINST.ASC", "RIVRINST.ASC",
+                                           "WALLINST.ASC", "SBOWINST.ASC", "BOWINST.ASC", "CROSINST.ASC",
+                                           "AXEINST.ASC"),
                          TestName);
 INSTANTIATE_TEST_SUITE_P(Art, PlainScreen, ::testing::ValuesIn(ScreenFiles(".ASC")), TestName);
 
