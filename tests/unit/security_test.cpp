@@ -23,6 +23,38 @@ TEST_F(HandOverCode, MatchesTheStandardHmacSha256) {
             "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
 }
 
+// Codes made by `printf '%s' "$TEXT" | openssl dgst -sha256 -hmac "$(cat HANDOVER.KEY)"`, the way the
+// README tells a host game to check its own: key files already handed out must keep making these codes.
+struct KnownCode {
+  const char* name;
+  std::string key_file;
+  std::string text;
+  const char* code;
+};
+
+const KnownCode kKnownCodes[] = {
+    {"KeyAsQarncodeWritesIt", "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\n",
+     "node 1 Brynna 2026-12-17T19:00", "1b716903f8074d120053cf07b5ba21bdacd794241c3edecc0e1006ed00900698"},
+    // Longer than a SHA-256 block: HMAC hashes such a key first.
+    {"KeyLongerThanABlockWithCrLf",
+     "The Brenwick lists open at dusk, the Sibyl keeps her hoard, and Brynna rides for Kelmora at first light\r\n",
+     "node 1 Brynna 2026-12-17T19:00", "39887bbc0075331615e521beed86830090965e43c6bc06172c45b3645a7fdb5a"},
+    {"ShortestKeyEmptyText", "sixteen-chars-ok", "", "b6ceecedc738711ff386de750b8fd1704d259c495b2f24fa495624ac6c42cc07"},
+    {"TextWithCp437AndControlBytes", "sixteen-chars-ok", std::string("caf\x82 \xe1\x01%s", 9),
+     "768d55f587cfd23cc3f27b068a0f500f8277e8e4429732b62512e3b0d3ae36e6"},
+};
+
+class KnownHandOverCode : public HandOverCode, public ::testing::WithParamInterface<KnownCode> {};
+
+TEST_P(KnownHandOverCode, IsWhatOpensslMakes) {
+  WriteKey(GetParam().key_file);
+  EXPECT_EQ(MakeHandOverCode(key_path_, GetParam().text), GetParam().code);
+  EXPECT_TRUE(CheckHandOverCode(key_path_, GetParam().text, GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnownHandOverCode, ::testing::ValuesIn(kKnownCodes),
+                         [](const ::testing::TestParamInfo<KnownCode>& info) { return info.param.name; });
+
 TEST_F(HandOverCode, OnlyTheHostsPairsPass) {
   WriteKey("0123456789abcdef0123456789abcdef\n");
   const std::string text = "node 1 at 1700000000";
