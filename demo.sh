@@ -6,14 +6,14 @@ cd "$(dirname "$0")"
 
 need=()
 for tool in cmake c++; do command -v "$tool" >/dev/null 2>&1 || need+=("$tool"); done
-dpkg -s libssl-dev >/dev/null 2>&1 || need+=(libssl-dev)
+for pkg in pkg-config libsodium-dev; do dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg"); done
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The demo needs cmake, a C++ compiler and libssl-dev; run ./demo.sh as root once to install them." >&2
+    echo "The demo needs cmake, a C++ compiler, pkg-config and libsodium-dev; run ./demo.sh as root once to install them." >&2
     exit 1
   fi
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ libssl-dev
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ pkg-config libsodium-dev
 fi
 
 if [ ! -f build/CMakeCache.txt ]; then

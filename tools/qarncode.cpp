@@ -5,8 +5,7 @@
 //
 // The key never appears on the screen or in a log; only codes do.
 #include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,26 +34,27 @@ std::string KeyPath(const std::string& directory) {
 
 // 32 random bytes written as 64 hex digits and a line end, readable by the owner only.
 int NewKey(const std::string& path) {
-  unsigned char raw[kKeyBytes];
-  if (RAND_bytes(raw, sizeof raw) != 1) {
+  if (sodium_init() < 0) {
     std::fprintf(stderr, "qarncode: no random bytes to be had\n");
     return 1;
   }
+  unsigned char raw[kKeyBytes];
+  randombytes_buf(raw, sizeof raw);
   char text[kKeyBytes * 2 + 2];
-  for (int i = 0; i < kKeyBytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", raw[i]);
+  sodium_bin2hex(text, kKeyBytes * 2 + 1, raw, sizeof raw);
   text[kKeyBytes * 2] = '\n';
   text[kKeyBytes * 2 + 1] = '\0';
-  OPENSSL_cleanse(raw, sizeof raw);
+  sodium_memzero(raw, sizeof raw);
 
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) {
     std::fprintf(stderr, "qarncode: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-    OPENSSL_cleanse(text, sizeof text);
+    sodium_memzero(text, sizeof text);
     return 1;
   }
   size_t length = std::strlen(text);
   bool written = write(fd, text, length) == static_cast<ssize_t>(length);
-  OPENSSL_cleanse(text, sizeof text);
+  sodium_memzero(text, sizeof text);
   if (close(fd) != 0) written = false;
   if (!written) {
     std::fprintf(stderr, "qarncode: cannot write %s\n", path.c_str());

@@ -1,8 +1,6 @@
 #include "sdk/security.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <sodium.h>
 
 #include <cctype>
 #include <cstdio>
@@ -25,26 +23,26 @@ std::string ReadKey(const std::string& key_path) {
   }
   while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
   if (key.size() < kMinimumKeyLength) {
-    OPENSSL_cleanse(key.data(), key.size());
+    sodium_memzero(key.data(), key.size());
     key.clear();
   }
   return key;
 }
 
+// HMAC-SHA256 takes a key of any length (one longer than a block is hashed first), so every key file
+// the host game can read makes the code its own HMAC makes. Empty when the library cannot start.
 std::string HexCode(const std::string& key, const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-            reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length)) {
-    return {};
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string code;
-  for (unsigned int i = 0; i < length; ++i) {
-    code += kHex[digest[i] >> 4];
-    code += kHex[digest[i] & 0x0F];
-  }
-  OPENSSL_cleanse(digest, sizeof digest);
+  if (sodium_init() < 0) return {};
+  crypto_auth_hmacsha256_state state;
+  unsigned char digest[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  crypto_auth_hmacsha256_final(&state, digest);
+  char hex[kCodeLength + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  std::string code(hex, kCodeLength);
+  sodium_memzero(&state, sizeof state);
+  sodium_memzero(digest, sizeof digest);
   return code;
 }
 
@@ -54,7 +52,7 @@ std::string MakeHandOverCode(const std::string& key_path, const std::string& tex
   std::string key = ReadKey(key_path);
   if (key.empty()) return {};
   std::string code = HexCode(key, text);
-  OPENSSL_cleanse(key.data(), key.size());
+  sodium_memzero(key.data(), key.size());
   return code;
 }
 
@@ -65,5 +63,5 @@ bool CheckHandOverCode(const std::string& key_path, const std::string& text, con
   for (char c : code) given += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string expected = MakeHandOverCode(key_path, text);
   if (expected.size() != kCodeLength) return false;
-  return CRYPTO_memcmp(expected.data(), given.data(), kCodeLength) == 0;
+  return sodium_memcmp(expected.data(), given.data(), kCodeLength) == 0;
 }
