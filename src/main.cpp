@@ -10,10 +10,11 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
+#include "tournament/identity.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -25,8 +26,8 @@ void command_line() {
   std::printf("\n\nThe required line parameters are:\n\n");
   std::printf("  1- Node Number or CONFIG \n\n");
   std::printf("  2- Path to LORD directory \n\n");
-  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", executable.c_str());
-  std::printf("       %s config  (to config %s)\n\n\n", executable.c_str(), kProgramName);
+  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", igm().executable.c_str());
+  std::printf("       %s config  (to config %s)\n\n\n", igm().executable.c_str(), kProgramName);
 }
 
 std::string WithSlash(std::string directory) {
@@ -78,13 +79,13 @@ bool ValidNode(const char* text) {
 }
 
 [[noreturn]] void NotInThisBuild(const char* form) {
-  std::printf("The %s form is not available in this build of %s.\n", form, executable.c_str());
+  std::printf("The %s form is not available in this build of %s.\n", form, igm().executable.c_str());
   std::exit(1);
 }
 
 void LordForm(int argc, char** argv) {
   od_control.info_path = InfoPath(argc > 2 ? argv[2] : nullptr);
-  majorbbs = argc == 4 ? 1 : 0;
+  igm().majorbbs = argc == 4 ? 1 : 0;
   RemoveTempFiles();
   InitLord(1);
   AnswerbackTest();
@@ -93,7 +94,7 @@ void LordForm(int argc, char** argv) {
 void HostForm(int argc, char** argv) {
   bool has_directory = argc > 5 && strcasecmp(argv[5], "MBBS") != 0;
   od_control.info_path = InfoPath(has_directory ? argv[5] : nullptr);
-  majorbbs = argc > 5 ? 1 : 0;
+  igm().majorbbs = argc > 5 ? 1 : 0;
   InitLord(0);
   if (argc > 4) od_control.user_timelimit = std::max(0, std::atoi(argv[4]));
 }
@@ -101,15 +102,16 @@ void HostForm(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetModuleIdentity();
   od_control.prog_name = kProgramName;
   od_control.user_location = kUserLocation;
 
-  doorpath = ModuleDirectory(argc > 0 ? argv[0] : nullptr);
+  igm().doorpath = ModuleDirectory(argc > 0 ? argv[0] : nullptr);
   char log_name[32];
   std::snprintf(log_name, sizeof log_name, "QARN%3.3d.LOG", argc > 1 ? std::atoi(argv[1]) : 0);
-  od_control.log_file_name = doorpath + log_name;
-  configfile = host_file(doorpath + "KELMORA.CFG");
-  od_control.config_file = configfile;
+  od_control.log_file_name = igm().doorpath + log_name;
+  igm().configfile = host_file(igm().doorpath + "KELMORA.CFG");
+  od_control.config_file = igm().configfile;
 
   if (argc < 2) {
     command_line();
@@ -121,22 +123,22 @@ int main(int argc, char** argv) {
     command_line();
     return 1;
   }
-  node = argv[1];
+  igm().node = argv[1];
 
-  if (!file_exists(configfile)) {
+  if (!file_exists(igm().configfile)) {
     command_line();
-    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", executable.c_str());
+    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
     return 1;
   }
 
-  security = argc > 3 && CheckHandOverCode(doorpath + kHandOverKeyFile, argv[2], argv[3]) ? 1 : 0;
-  if (security == 1) {
+  igm().security = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]) ? 1 : 0;
+  if (igm().security == 1) {
     HostForm(argc, argv);
   } else {
     LordForm(argc, argv);
   }
 
-  exit_on_death = 1;
+  igm().exit_on_death = 1;
   Title();
   od_exit(0, false);
 }

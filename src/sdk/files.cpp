@@ -13,8 +13,7 @@
 #include <cstring>
 
 #include "door/door.h"
-
-int (*share_lock)(int fd, short lock_type) = take_share_lock;
+#include "sdk/module.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ struct OpenOutcome {
 int open_locked(const std::string& path, const OpenRequest& request) {
   int fd = ::open(path.c_str(), request.flags | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  int error = request.lock_type == F_UNLCK ? 0 : share_lock(fd, request.lock_type);
+  int error = request.lock_type == F_UNLCK ? 0 : igm().share_lock(fd, request.lock_type);
   if (error == 0 && request.truncate_when_locked && ::ftruncate(fd, 0) != 0) error = errno;
   if (error != 0) {
     ::close(fd);

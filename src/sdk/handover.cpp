@@ -13,7 +13,7 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/player.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr size_t kKitNameLength = 35;      // the kit's user name and handle
 constexpr size_t kPresenceNameBytes = 21;
 constexpr size_t kPresenceWhereBytes = 40;
 
-std::string HandOverPath() { return host_file(od_control.info_path + "INFO." + node); }
+std::string HandOverPath() { return host_file(od_control.info_path + "INFO." + igm().node); }
 
 // One line without its line end (LF or CR LF). False at the end of the file.
 bool ReadLine(FILE* file, std::string& line) {
@@ -64,23 +64,23 @@ bool Is(const std::string& line, const char* word) { return strcasecmp(line.c_st
 // The kit's connection speed: 0 is a local caller.
 long ConnectionSpeed() {
   long speed;
-  if (lord.caller_baud == 0 && majorbbs == 0) {
+  if (igm().lord.caller_baud == 0 && igm().majorbbs == 0) {
     speed = 0;
-  } else if (lord.caller_baud != 0 && lord.port_baud == 0) {
-    speed = lord.caller_baud;
+  } else if (igm().lord.caller_baud != 0 && igm().lord.port_baud == 0) {
+    speed = igm().lord.caller_baud;
   } else {
-    speed = lord.port_baud;
+    speed = igm().lord.port_baud;
   }
-  if (lord.com_port == '0') speed = 0;
+  if (igm().lord.com_port == '0') speed = 0;
   return speed;
 }
 
 // Lines 7 and 8: the names, and the kit's user name made of them.
 void ApplyNames(const std::string& first, const std::string& last) {
-  CopyField(lord.first_name, sizeof lord.first_name, first);
-  CopyField(lord.last_name, sizeof lord.last_name, last);
-  std::string user = lord.first_name;
-  if (lord.last_name[0] != '\0') user += std::string(" ") + lord.last_name;
+  CopyField(igm().lord.first_name, sizeof igm().lord.first_name, first);
+  CopyField(igm().lord.last_name, sizeof igm().lord.last_name, last);
+  std::string user = igm().lord.first_name;
+  if (igm().lord.last_name[0] != '\0') user += std::string(" ") + igm().lord.last_name;
   od_control.user_name = user.substr(0, kKitNameLength);
 }
 
@@ -91,7 +91,7 @@ void ReadHandOverLines(FILE* file) {
   for (int number = 1; number <= 14 && ReadLine(file, line); ++number) {
     switch (number) {
       case 1:
-        if (ReadNumber(line, value)) lord.account = static_cast<int16_t>(value);
+        if (ReadNumber(line, value)) igm().lord.account = static_cast<int16_t>(value);
         break;
       case 2:
         if (ReadNumber(line, value) && value >= 3) od_control.user_ansi = true;
@@ -100,7 +100,7 @@ void ReadHandOverLines(FILE* file) {
         if (Is(line, "RIP YES")) od_control.user_ansi = od_control.user_rip = true;
         break;
       case 4:
-        if (Is(line, "FAIRY YES")) lord.has_fairy = 1;
+        if (Is(line, "FAIRY YES")) igm().lord.has_fairy = 1;
         break;
       case 5:
         if (ReadNumber(line, value)) od_control.user_timelimit = static_cast<int>(value);
@@ -118,28 +118,28 @@ void ReadHandOverLines(FILE* file) {
         break;
       case 9:
         if (!line.empty()) {
-          lord.com_port = line[0];
-          if (lord.com_port >= '0' && lord.com_port <= '9') {
-            int digit = lord.com_port - '0';
+          igm().lord.com_port = line[0];
+          if (igm().lord.com_port >= '0' && igm().lord.com_port <= '9') {
+            int digit = igm().lord.com_port - '0';
             od_control.port = digit == 0 ? 0 : digit - 1;
           }
         }
         break;
       case 10:
-        if (ReadNumber(line, value)) lord.caller_baud = static_cast<int32_t>(value);
+        if (ReadNumber(line, value)) igm().lord.caller_baud = static_cast<int32_t>(value);
         break;
       case 11:
-        if (ReadNumber(line, value)) lord.port_baud = static_cast<int32_t>(value);
+        if (ReadNumber(line, value)) igm().lord.port_baud = static_cast<int32_t>(value);
         break;
       case 12:
         // Nothing drives a FOSSIL here, but LORD gets back the port driver it handed over.
         od_control.use_fossil = Is(line, "FOSSIL");
         break;
       case 13:
-        CopyField(lord.host_status, sizeof lord.host_status, line);
+        CopyField(igm().lord.host_status, sizeof igm().lord.host_status, line);
         break;
       case 14:
-        if (Is(line, "CLEAN MODE ON")) lord.clean_mode = 1;
+        if (Is(line, "CLEAN MODE ON")) igm().lord.clean_mode = 1;
         break;
     }
   }
@@ -148,7 +148,7 @@ void ReadHandOverLines(FILE* file) {
 
 // NODE<node>.DAT: after three lines, "PORT", the port address in hex and the interrupt line.
 void ReadNodeFile() {
-  std::string path = host_file(od_control.info_path + "NODE" + node + ".DAT");
+  std::string path = host_file(od_control.info_path + "NODE" + igm().node + ".DAT");
   FILE* file = gopen(path, G_TEXT, SH_SHARED_READ);
   if (!file) StartFailure("ERROR OPENING %s\n\r", path);
   std::string line;
@@ -170,26 +170,26 @@ void ReadNodeFile() {
 void LoadCaller() {
   std::string path = host_file(od_control.info_path + "PLAYER.DAT");
   struct stat info {};
-  bool present = lord.account >= 0 && stat(path.c_str(), &info) == 0 &&
-                 info.st_size >= static_cast<off_t>(lord.account + 1) * kLordRecordSize;
-  player = PlayerRecord{};
-  if (present && GetPlayerInfo(player, lord.account, 0) == 0 && player.name[0] != '\0') return;
-  std::printf("ERROR: Account %d could not be loaded from ", lord.account);
+  bool present = igm().lord.account >= 0 && stat(path.c_str(), &info) == 0 &&
+                 info.st_size >= static_cast<off_t>(igm().lord.account + 1) * kLordRecordSize;
+  igm().player = PlayerRecord{};
+  if (present && GetPlayerInfo(igm().player, igm().lord.account, 0) == 0 && igm().player.name[0] != '\0') return;
+  std::printf("ERROR: Account %d could not be loaded from ", igm().lord.account);
   StartFailure("%s\n\r", path);
 }
 
 // ZEP_IGMS.<node>: who is on this node and where, for the other nodes.
 void WritePresenceFile() {
-  std::string path = doorpath + "ZEP_IGMS." + node;
+  std::string path = igm().doorpath + "ZEP_IGMS." + igm().node;
   remove_host_file(path);
   FILE* file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) StartFailure("ERROR OPENING %s\n\r", path);
   unsigned char record[kPresenceNameBytes + kPresenceWhereBytes + 2] = {};
   // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
-  std::memcpy(record, player.plain_name, strnlen(player.plain_name, kPresenceNameBytes - 1));
+  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kPresenceNameBytes - 1));
   std::memcpy(record + kPresenceNameBytes, od_control.prog_name.data(),
               std::min(od_control.prog_name.size(), kPresenceWhereBytes));
-  uint16_t account = static_cast<uint16_t>(lord.account);
+  uint16_t account = static_cast<uint16_t>(igm().lord.account);
   record[kPresenceNameBytes + kPresenceWhereBytes] = static_cast<unsigned char>(account & 0xFF);
   record[kPresenceNameBytes + kPresenceWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
   bool written = std::fwrite(record, sizeof record, 1, file) == 1;
@@ -199,11 +199,11 @@ void WritePresenceFile() {
 }  // namespace
 
 void lordinfo() {
-  lord.has_fairy = 0;
-  lord.host_status[0] = '\0';
-  lord.clean_mode = 0;
-  lord.account = 0;
-  od_control.node = static_cast<uint8_t>(std::atoi(node.c_str()));
+  igm().lord.has_fairy = 0;
+  igm().lord.host_status[0] = '\0';
+  igm().lord.clean_mode = 0;
+  igm().lord.account = 0;
+  od_control.node = static_cast<uint8_t>(std::atoi(igm().node.c_str()));
 
   std::string path = HandOverPath();
   if (!file_exists(path)) StartFailure("ERROR:\a\a %s Does not exist!\n\r", path);
@@ -225,7 +225,7 @@ void lordinfo() {
   ReadNodeFile();
   LoadCaller();
   WritePresenceFile();
-  read_lord = 1;
+  igm().read_lord = 1;
 }
 
 void WriteLordInfo() {
@@ -234,20 +234,20 @@ void WriteLordInfo() {
   bool written = false;
   if (file) {
     int graphics = od_control.user_rip ? 5 : od_control.user_ansi ? 3 : 1;
-    std::fprintf(file, "%d\r\n", lord.account);
+    std::fprintf(file, "%d\r\n", igm().lord.account);
     std::fprintf(file, "%d\r\n", graphics);
     std::fprintf(file, "%s\r\n", od_control.user_rip ? "RIP YES" : "RIP NO");
-    std::fprintf(file, "%s\r\n", lord.has_fairy ? "FAIRY YES" : "FAIRY NO");
+    std::fprintf(file, "%s\r\n", igm().lord.has_fairy ? "FAIRY YES" : "FAIRY NO");
     std::fprintf(file, "%d\r\n", od_control.user_timelimit);
     std::fprintf(file, "%s\r\n", od_control.user_handle.c_str());
-    std::fprintf(file, "%s\r\n", lord.first_name);
-    std::fprintf(file, "%s\r\n", lord.last_name);
-    std::fprintf(file, "%c\r\n", lord.com_port);
-    std::fprintf(file, "%ld\r\n", static_cast<long>(lord.caller_baud));
-    std::fprintf(file, "%ld\r\n", static_cast<long>(lord.port_baud));
+    std::fprintf(file, "%s\r\n", igm().lord.first_name);
+    std::fprintf(file, "%s\r\n", igm().lord.last_name);
+    std::fprintf(file, "%c\r\n", igm().lord.com_port);
+    std::fprintf(file, "%ld\r\n", static_cast<long>(igm().lord.caller_baud));
+    std::fprintf(file, "%ld\r\n", static_cast<long>(igm().lord.port_baud));
     std::fprintf(file, "%s\r\n", od_control.use_fossil ? "FOSSIL" : "INTERNAL");
-    std::fprintf(file, "%s\r\n", lord.host_status);
-    std::fprintf(file, "%s\r\n", lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF");
+    std::fprintf(file, "%s\r\n", igm().lord.host_status);
+    std::fprintf(file, "%s\r\n", igm().lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF");
     written = !std::ferror(file);
     if (std::fclose(file) != 0) written = false;
   }

@@ -12,7 +12,7 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 
 namespace {
 
@@ -197,26 +197,26 @@ void show_invalid_account(int account) {
 }
 
 std::string record_file(int source) {
-  return source == 1 ? doorpath + "NPC.DAT" : od_control.info_path + "PLAYER.DAT";
+  return source == 1 ? igm().doorpath + "NPC.DAT" : od_control.info_path + "PLAYER.DAT";
 }
 
 std::string extension_file(int source) {
-  return doorpath + (source == 1 ? "NPCS.INV" : "PLAYERS.INV");
+  return igm().doorpath + (source == 1 ? "NPCS.INV" : "PLAYERS.INV");
 }
 
 void read_current_day() {
-  FILE* day_file = gopen(doorpath + "CURRENT.DAY", G_BINARY, SH_SHARED_READ);
+  FILE* day_file = gopen(igm().doorpath + "CURRENT.DAY", G_BINARY, SH_SHARED_READ);
   if (!day_file) {
-    currentday = 0;
+    igm().currentday = 0;
     return;
   }
   unsigned char bytes[2];
-  if (std::fread(bytes, 1, sizeof bytes, day_file) == sizeof bytes) FieldReader(bytes).number(currentday);
+  if (std::fread(bytes, 1, sizeof bytes, day_file) == sizeof bytes) FieldReader(bytes).number(igm().currentday);
   std::fclose(day_file);
 }
 
 void write_current_day() {
-  std::string path = doorpath + "CURRENT.DAY";
+  std::string path = igm().doorpath + "CURRENT.DAY";
   FILE* day_file = myopen(path, "r+b", SH_DENYRD_WR);
   if (!day_file) {
     od_printf("ERROR OPENING %s to write current day.\n\r", path.c_str());
@@ -224,7 +224,7 @@ void write_current_day() {
     return;
   }
   unsigned char bytes[2];
-  FieldWriter(bytes).number(currentday);
+  FieldWriter(bytes).number(igm().currentday);
   bool written = std::fwrite(bytes, 1, sizeof bytes, day_file) == sizeof bytes;
   if (std::fclose(day_file) != 0 || !written) report_write_failure(path);
 }
@@ -259,7 +259,7 @@ void reset_extension(PlayerRecord& record, const char* first_line) {
   record.daily_value2 = 0;
   record.daily_value3 = 0;
   record.daily_value4 = 0;
-  record.home_bbs = thisbbs;
+  record.home_bbs = igm().thisbbs;
 }
 
 void load_extension(PlayerRecord& record, int account, int source) {
@@ -278,7 +278,7 @@ void load_extension(PlayerRecord& record, int account, int source) {
   }
   // Written for an earlier owner of the account, or never written. Player and non-player account
   // numbers overlap, so only a player's own load may throw away the player's waiting messages.
-  if (source == 0) remove_host_file(doorpath + std::to_string(account) + ".MSG");
+  if (source == 0) remove_host_file(igm().doorpath + std::to_string(account) + ".MSG");
   reset_extension(record, kLonelyWhenReset);
 }
 
@@ -292,8 +292,8 @@ bool stopped_npc_write(const PlayerRecord& record) {
   log_line("Program: %s", od_control.prog_name.c_str());
   log_line("Account->NPC: %d Account->Real Name: %s", record.is_npc, record.real_name);
   log_line("Account->Name: %s", record.plain_name);
-  log_line("Player->Real Name: %s  Player->Name: %s", player.real_name, player.plain_name);
-  log_line("Opponent->Real Name: %s  Opponent->Name: %s", opponent.real_name, opponent.plain_name);
+  log_line("Player->Real Name: %s  Player->Name: %s", igm().player.real_name, igm().player.plain_name);
+  log_line("Opponent->Real Name: %s  Opponent->Name: %s", igm().opponent.real_name, igm().opponent.plain_name);
   return true;
 }
 
@@ -303,8 +303,8 @@ int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
   if (!known_source(source)) return -1;
   read_current_day();
   std::string path = record_file(source);
-  int previous_node = opponent_node;
-  if (source == 1) opponent_node = kNpcNode;
+  int previous_node = igm().opponent_node;
+  if (source == 1) igm().opponent_node = kNpcNode;
   int16_t previous_account = record.account;
   int16_t previous_is_npc = record.is_npc;
   record.account = account;
@@ -327,13 +327,13 @@ int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
     // cannot put this record into a slot it never came from.
     record.account = previous_account;
     record.is_npc = previous_is_npc;
-    opponent_node = previous_node;
+    igm().opponent_node = previous_node;
     show_invalid_account(account);
     return -1;
   }
   FieldReader reader(bytes);
   lord_fields(reader, record);
-  copy_text(record.plain_name, sizeof record.plain_name, strip(record.name));
+  copy_text(record.plain_name, sizeof record.plain_name, strip(record.name).c_str());
   load_extension(record, account, source);
   return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sdk/types.h"
 
@@ -13,7 +14,7 @@ constexpr int kExtensionRecordSize = 720;
 int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source);
 void WritePlayerInfo(PlayerRecord& record, int16_t account, int source);
 
-// text without LORD colour codes (a backquote and the character after it); one shared buffer.
-const char* strip(const char* text);
+// text without LORD colour codes (a backquote and the character after it).
+std::string strip(const char* text);
 // Whether part occurs in text, without regard to case.
 bool g_strstr(const char* text, const char* part);

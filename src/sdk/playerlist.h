@@ -5,5 +5,3 @@
 
 void GetPlayersList(int include_npcs);
 void FreePlayersList();
-// Where the list's nodes come from: none when memory is short. Tests point it elsewhere.
-extern PlayerListNode* (*new_list_node)();

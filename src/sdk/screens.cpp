@@ -8,7 +8,7 @@
 #include "door/door.h"
 #include "sdk/archive.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ constexpr ScreenKind kPlain{-5, "ASC"};
 
 // "QARN" + "ANS" + ".ART": the archives carry the first four letters of the program's name.
 std::string archive_path(const char* extension) {
-  std::string prefix = executable.substr(0, 4);
+  std::string prefix = igm().executable.substr(0, 4);
   std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return host_file(doorpath + prefix + extension + ".ART");
+  return host_file(igm().doorpath + prefix + extension + ".ART");
 }
 
 int send_screen(const char* name, const ScreenKind& form) {
-  std::string path = host_file(doorpath + name + "." + form.extension);
+  std::string path = host_file(igm().doorpath + name + "." + form.extension);
   if (od_send_file(path.c_str())) return 1;
   return SendArchive(name, form.kind);
 }
@@ -52,7 +52,7 @@ int g_send_file(const char* name) {
   if (!shown) shown = send_screen(name, kPlain);
   // Terminals that answer Ctrl-E send their answerback for the ENQ bytes a screen holds: let it
   // arrive, then throw it away so it is not taken for the caller's keys.
-  if (answered == 1) {
+  if (igm().answered == 1) {
     mswait(500);
     while (od_get_key(false) != 0) {
     }

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
 TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsAndEightPauses) {
   OtherNode other(path, F_WRLCK);
   ASSERT_TRUE(other.holding());
-  share_lock = counting_lock;
+  igm().share_lock = counting_lock;
   EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
@@ -146,7 +146,7 @@ TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsA
 TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
   OtherNode other(path, F_RDLCK);
   ASSERT_TRUE(other.holding());
-  share_lock = counting_lock;
+  igm().share_lock = counting_lock;
   EXPECT_EQ(myopen(path, "w", SH_DENYRD_WR), nullptr);
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
@@ -186,7 +186,7 @@ class Collisions : public SharedFiles, public ::testing::WithParamInterface<Coll
 
 TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
   staged_failures = GetParam().failures;
-  share_lock = staged_lock;
+  igm().share_lock = staged_lock;
   FILE* stream = gopen(path, G_BINARY, SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
   char bytes[8] = {};
@@ -202,7 +202,7 @@ TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
 
 TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
   staged_failures = GetParam().failures;
-  share_lock = staged_lock;
+  igm().share_lock = staged_lock;
   FILE* stream = myopen(path, "rt", SH_DENYWR);
   ASSERT_NE(stream, nullptr);
   std::fclose(stream);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases
 
 TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
   staged_failures = 45;
-  share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
+  igm().share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
   EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
   EXPECT_EQ(lock_attempts, 46);
   EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 45"), std::string::npos) << shown();
@@ -236,7 +236,7 @@ TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
 }
 
 TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
-  share_lock = counting_lock;
+  igm().share_lock = counting_lock;
   EXPECT_EQ(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ), nullptr);
   EXPECT_EQ(gopen(path, G_BINARY, 0x20), nullptr) << "not one of its sharing requests";
   EXPECT_EQ(lock_attempts, 0);
