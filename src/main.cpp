@@ -12,6 +12,7 @@
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/paths.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
@@ -30,22 +31,12 @@ void command_line() {
   std::printf("       %s config  (to config %s)\n\n\n", igm().executable.c_str(), kProgramName);
 }
 
-std::string WithSlash(std::string directory) {
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  return directory;
-}
-
-std::string CurrentDirectory() {
-  char cwd[4096];
-  return getcwd(cwd, sizeof cwd) ? WithSlash(cwd) : std::string();
-}
-
 // LORD's directory as the command line names it, made absolute: the kit may change the current
 // directory (DoorDir) before the hand-over file goes back. No directory is the current one.
 std::string InfoPath(const char* argument) {
   std::string directory = argument ? argument : "";
-  if (directory.empty() || directory[0] != '/') directory = CurrentDirectory() + directory;
-  return WithSlash(directory);
+  if (directory.empty() || directory[0] != '/') directory = current_directory() + directory;
+  return with_separator(directory);
 }
 
 std::string RunningProgram() {
@@ -63,7 +54,7 @@ std::string ModuleDirectory(const char* argv0) {
     program = RunningProgram();
   } else if (program[0] != '/') {
     while (program.compare(0, 2, "./") == 0) program.erase(0, 2);
-    std::string cwd = CurrentDirectory();
+    std::string cwd = current_directory();
     program = cwd.empty() ? RunningProgram() : cwd + program;
   }
   return program.substr(0, program.rfind('/') + 1);

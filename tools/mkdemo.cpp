@@ -166,7 +166,7 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
   int16_t account = 0;
   for (const DemoPlayer& demo_player : kPlayers) {
     PlayerRecord record = MakeRecord(demo_player, account);
-    WritePlayerInfo(record, account, 0);
+    WritePlayerInfo(record, account, SOURCE_PLAYER);
     ++account;
   }
   std::printf("demo world in %s\n", demo.c_str());

@@ -45,6 +45,6 @@ int32_t GetAmount(const char* line1, const char* line2, int kind) {
   } else {
     player.gems = static_cast<int16_t>(player.gems - amount);
   }
-  WritePlayerInfo(player, player.account, 0);
+  WritePlayerInfo(player, player.account, SOURCE_PLAYER);
   return amount;
 }

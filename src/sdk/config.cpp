@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "sdk/module.h"
+#include "sdk/paths.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ void MyConfig(const char* keyword, const char* value) {
   if (strcasecmp(keyword, "DoorDir") == 0) {
     if (!*value) return;  // an empty DoorDir keeps the module directory
     // The kit has already taken the trailing separator off, except from a root such as "/".
-    igm().doorpath = value;
-    if (!igm().doorpath.empty() && igm().doorpath.back() != '/') igm().doorpath += '/';
+    igm().doorpath = with_separator(value);
   } else if (strcasecmp(keyword, "Nodes") == 0) {
     igm().nodes = static_cast<int16_t>(leading_number(value));
   } else if (strcasecmp(keyword, "Total_NPCs") == 0) {

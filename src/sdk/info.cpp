@@ -52,7 +52,7 @@ const char* skill_class_name(int8_t skill_class) {
 // current one; deleted characters leave gaps in it, so the entry is found by account, not by place.
 const char* spouse_name(int16_t married_to) {
   if (married_to == -1) return kNotMarried;
-  GetPlayersList(1);
+  GetPlayersList(LIST_WITH_NPCS);
   for (const PlayerListNode* entry = igm().list.first(); entry; entry = entry->next) {
     if (entry->is_npc == 0 && entry->account == married_to) return entry->plain_name;
   }

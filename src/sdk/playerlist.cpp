@@ -10,6 +10,7 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
+#include "sdk/log_line.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
 
@@ -42,7 +43,7 @@ bool read_alias(FILE* file, int account, char (&alias)[kAliasBytes]) {
   unsigned char bytes[kAliasBytes];
   if (std::fseek(file, static_cast<long>(account) * kLordRecordSize, SEEK_SET) != 0 ||
       std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-    return false;
+    return false;  // only the alias is read: a cut last record still has its name
   size_t length = bytes[0] < kAliasBytes - 1 ? bytes[0] : kAliasBytes - 1;
   std::memcpy(alias, bytes + 1, length);
   alias[length] = '\0';
@@ -61,11 +62,11 @@ void list_file(FILE* file, int16_t is_npc, int first_checked, ListBuilder& build
   }
 }
 
-FILE* open_shared(const std::string& path) {
-  FILE* file = gopen(path, G_BINARY, SH_SHARED_READ);
+SharedFile open_shared(const std::string& path) {
+  SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
   if (!file) {
     od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write(("ERROR Opening: " + path).c_str());
+    log_line("ERROR Opening: %s", path.c_str());
   }
   return file;
 }
@@ -87,16 +88,17 @@ void GetPlayersList(int include_npcs) {
   FreePlayersList();
   std::string players_path = od_control.info_path + "PLAYER.DAT";
   if (!file_exists(players_path)) return;
-  FILE* players = open_shared(players_path);
-  if (!players) return;
   ListBuilder builder;
-  list_file(players, 0, 1, builder);  // the first player is always listed
-  std::fclose(players);
-  if (include_npcs != 1 || builder.shortage) return tell_shortage(builder);
-
-  FILE* npcs = open_shared(igm().doorpath + "NPC.DAT");
-  if (!npcs) return;
-  list_file(npcs, 1, 0, builder);
-  std::fclose(npcs);
+  {
+    SharedFile players = open_shared(players_path);
+    if (!players) return;
+    list_file(players.get(), 0, 1, builder);  // the first player is always listed
+  }
+  if (include_npcs != LIST_WITH_NPCS || builder.shortage) return tell_shortage(builder);
+  {
+    SharedFile npcs = open_shared(igm().doorpath + "NPC.DAT");
+    if (!npcs) return;
+    list_file(npcs.get(), 1, 0, builder);
+  }
   tell_shortage(builder);
 }

@@ -3,5 +3,6 @@
 
 #include "sdk/types.h"
 
+enum ListScope : int { LIST_PLAYERS = 0, LIST_WITH_NPCS = 1 };
 void GetPlayersList(int include_npcs);
 void FreePlayersList();

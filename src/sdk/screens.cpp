@@ -17,9 +17,9 @@ struct ScreenKind {
   int kind;               // SendArchive's kind
   const char* extension;  // of the screen file and, after the program's prefix, of the archive
 };
-constexpr ScreenKind kRip{-3, "RIP"};
-constexpr ScreenKind kAnsi{-4, "ANS"};
-constexpr ScreenKind kPlain{-5, "ASC"};
+constexpr ScreenKind kRip{ARCHIVE_RIP, "RIP"};
+constexpr ScreenKind kAnsi{ARCHIVE_ANSI, "ANS"};
+constexpr ScreenKind kPlain{ARCHIVE_PLAIN, "ASC"};
 
 // "QARN" + "ANS" + ".ART": the archives carry the first four letters of the program's name.
 std::string archive_path(const char* extension) {
@@ -68,9 +68,9 @@ int SendArchive(const char* name, int kind) {
   if (form == nullptr) return 0;
   std::string path = archive_path(form->extension);
   if (!file_exists(path)) return 0;  // the shared open would create it
-  FILE* file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (file == nullptr) return 0;
-  ArchiveReader reader(file);
+  SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
+  if (!file) return 0;
+  ArchiveReader reader(file.get());
   bool found = reader.find(name);
   std::string line;
   while (found && reader.next_line(line)) {
@@ -78,6 +78,5 @@ int SendArchive(const char* name, int kind) {
     if (form == &kPlain) od_disp_str("\r\n");
     if (od_get_key(false) != 0) break;  // the caller cut the screen short; the key is spent
   }
-  std::fclose(file);
   return found ? 1 : 0;
 }

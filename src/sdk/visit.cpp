@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned char kWindowBorders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
 
 // The host game's daily counters start afresh on the first visit of its day.
-void ResetDailyCounters() {
+void reset_daily_counters() {
   if (igm().player.counters_day != igm().player.last_stat_day) {
     igm().player.daily_value1 = 0;
     igm().player.daily_value2 = 0;
@@ -32,7 +32,7 @@ void ResetDailyCounters() {
 }
 
 // Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
-bool TerminalAnswersEnq() {
+bool terminal_answers_enq() {
   od_clear_keybuffer();
   od_putch('\x05');
   mswait(500);
@@ -47,7 +47,7 @@ bool TerminalAnswersEnq() {
 // A terminal that answers Ctrl-E is told why menus may be slow for it.
 void AnswerbackTest() {
   od_printf("`cyan`Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.\n\r");
-  if (!TerminalAnswersEnq()) return;
+  if (!terminal_answers_enq()) return;
   // The clear comes before `answered` is set: a RIP caller's key pad is not yet followed by the
   // pause that swallows keys, so a key typed while the warning is read still ends it.
   g_clr_scr();
@@ -103,12 +103,12 @@ void InitLord(int show_info) {
   if (show_info) {
     Information();
     mswait(500);
-  } else if (TerminalAnswersEnq()) {
+  } else if (terminal_answers_enq()) {
     igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
-  ResetDailyCounters();
-  WritePlayerInfo(igm().player, igm().player.account, 0);
+  reset_daily_counters();
+  WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }
 
 void RemoveTempFiles() {
@@ -128,11 +128,11 @@ void BeforeExitFunction() {
   FreePlayersList();
   RemoveTempFiles();
 
-  if (od_control.od_error == ERR_NOCARRIER) igm().player.on_now = 0;
-  if (!od_carrier() && od_control.baud != 0) igm().player.on_now = 0;
+  // A caller whose connection is gone is no longer on.
+  if (!od_carrier()) igm().player.on_now = 0;
 
   // Nothing to give back before the caller's record and hand-over file were read.
   if (!igm().read_lord) return;
-  WritePlayerInfo(igm().player, igm().lord.account, 0);
+  WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
   WriteLordInfo();
 }

@@ -219,7 +219,7 @@ TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
 
 TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
   InitLord(0);
-  od_control.od_error = ERR_NOCARRIER;
+  door::kit().carrier_lost = true;  // as the kit records a hang-up before its exit runs this
   BeforeExitFunction();
   EXPECT_EQ(SavedRecord()[170], 0);
 }
