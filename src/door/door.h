@@ -163,6 +163,19 @@ void* od_window_create(int left, int top, int right, int bottom, const char* tit
                        int title_attrib, int inside_attrib, int reserved);
 bool od_window_remove(void* window);
 
+// ---- Game frames ----
+
+// A game draws each frame over the one before. From od_frame_begin to od_frame_end the drawing goes to the
+// shadow screen only; od_frame_end sends the cells that changed, by the cheapest cursor moves and colour
+// changes (a blank on an unchanged background stays as it is, whatever its foreground). Invisible text
+// written in the frame (characters in the colour of their background) is sent even when it is there
+// already: screen readers read it. Afterwards the cursor and the colour in force are where the sending
+// left them: the next drawing places the cursor and sets its colour first. A wait inside a frame sends
+// what was drawn so far. Plain callers: both do nothing, text is sent as it is drawn. Frames nest; the
+// outermost counts.
+void od_frame_begin();
+void od_frame_end();
+
 // ---- Input ----
 
 // One key from the caller; with wait false, 0 at once when none is waiting. CR LF and CR NUL come as one

@@ -51,6 +51,8 @@ void line_feed(ShadowScreen& s) {
 
 void put_glyph(ShadowScreen& s, unsigned char c) {
   s.cells[s.row - 1][s.column - 1] = Cell{c, s.attrib};
+  s.written[s.row - 1][s.column - 1] = true;
+  s.just_wrapped = s.column == kColumns;
   if (s.column == kColumns) {
     s.column = 1;
     line_feed(s);
@@ -62,6 +64,7 @@ void put_glyph(ShadowScreen& s, unsigned char c) {
 // One byte outside any sequence: a control the terminal acts on, or a glyph. Returns true when it set
 // the attribute (AVATAR's clear screen does).
 bool text_byte(ShadowScreen& s, unsigned char c, bool avatar) {
+  if (c != 0x00 && c != 0x07) s.just_wrapped = false;  // a glyph sets it again
   switch (c) {
     case 0x00:  // NUL: terminals show nothing
     case 0x07:  // BEL: a sound, nothing on screen
@@ -146,6 +149,7 @@ void erase_in_line(ShadowScreen& s, int how) {
 
 // The final byte of ESC [ ... ends the sequence. Returns true when it set the attribute.
 bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
+  if (final != 'm') s.just_wrapped = false;
   switch (final) {
     case 'm':
       select_graphic_rendition(s, e);
@@ -216,6 +220,7 @@ void start_csi(Emulator& e) {
 void avatar_command(ShadowScreen& s, Emulator& e, unsigned char c, bool& attrib_set) {
   using State = Emulator::State;
   e.state = State::Text;
+  if (c != 0x01 && c != 0x02) s.just_wrapped = false;
   switch (c) {
     case 0x01:
       e.state = State::AvatarAttrib;
@@ -291,6 +296,7 @@ bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool a
         s.row = std::clamp(static_cast<int>(e.held), 1, kRows);
         s.column = std::clamp(static_cast<int>(c), 1, kColumns);
         s.cursor_known = true;
+        s.just_wrapped = false;
         e.state = State::Text;
         break;
       case State::RepeatChar:
@@ -317,23 +323,36 @@ unsigned char drawable(unsigned char c, bool avatar) {
   }
 }
 
-std::string ansi_attrib_change(int from, uint8_t to) {
-  if (from == to) return {};
+namespace {
+
+// The SGR parameters that take a terminal from `from` to `to` without a reset (the terminals of BBS
+// callers know no code that turns only bright or only flashing off).
+std::string sgr_changes(int from, uint8_t to) {
   std::string params;
   auto add = [&params](int value) {
     if (!params.empty()) params += ';';
     params += std::to_string(value);
   };
-  int old = from;
-  bool reset = from < 0 || ((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80));
-  if (reset) {
-    add(0);
-    old = 0x07;
+  if ((to & 0x80) && !(from & 0x80)) add(5);
+  if ((to & 0x08) && !(from & 0x08)) add(1);
+  if ((to & 0x07) != (from & 0x07)) add(30 + kAnsiColour[to & 0x07]);
+  if ((to & 0x70) != (from & 0x70)) add(40 + kAnsiColour[(to >> 4) & 0x07]);
+  return params;
+}
+
+}  // namespace
+
+std::string ansi_attrib_change(int from, uint8_t to) {
+  if (from == to) return {};
+  // Through a reset to grey on black, or straight when nothing has to be turned off: the shorter.
+  std::string reset = sgr_changes(0x07, to);
+  reset = reset.empty() ? "0" : "0;" + reset;
+  bool must_reset = from < 0 || ((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80));
+  std::string params = reset;
+  if (!must_reset) {
+    std::string straight = sgr_changes(from, to);
+    if (straight.size() <= reset.size()) params = straight;
   }
-  if ((to & 0x80) && !(old & 0x80)) add(5);
-  if ((to & 0x08) && !(old & 0x08)) add(1);
-  if ((to & 0x07) != (old & 0x07)) add(30 + kAnsiColour[to & 0x07]);
-  if ((to & 0x70) != (old & 0x70)) add(40 + kAnsiColour[(to >> 4) & 0x07]);
   return "\x1b[" + params + "m";
 }
 

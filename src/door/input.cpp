@@ -59,6 +59,7 @@ void kit_poll() {
 void kit_wait(int64_t deadline_ms, bool until_key) {
   Kit& k = kit();
   Clock& clock = kit_clock();
+  frame_flush();  // the caller sees what was drawn before anything is waited for
   for (;;) {
     kit_check_timers();
     if (k.carrier_lost) return;

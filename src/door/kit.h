@@ -34,6 +34,11 @@ struct ShadowScreen {
   // "already there".
   bool cells_known = false;
   bool cursor_known = false;
+  // The last byte was a glyph in column 80 that wrapped the cursor. Terminals that hold such a wrap back
+  // until the next glyph disagree about where the cursor is, so only an absolute move is safe next.
+  bool just_wrapped = false;
+  // Glyphs written since mark_writes was last cleared (a game frame's invisible text is sent always).
+  bool written[kRows][kColumns] = {};
 };
 
 // Where the ANSI/AVATAR interpreter stands between bytes: a sequence may arrive split over several sends.
@@ -84,6 +89,12 @@ struct Kit {
   Emulator emulator;        // the interpreter's place in the bytes sent so far
   int plain_filter = 0;     // escape sequences being cut out for a plain caller: 0 none, 1 after ESC, 2 in CSI
   std::vector<std::unique_ptr<Window>> windows;  // open windows, oldest first
+  // A game frame being drawn: `screen` is the picture the frame makes, `shown` what the caller's
+  // terminal still shows, and nothing is sent until the frame ends (od_frame_end).
+  int frame_depth = 0;
+  ShadowScreen shown;
+  Emulator shown_emulator;
+  int shown_attrib = -1;    // sent_attrib as the terminal knows it
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken
@@ -122,6 +133,30 @@ std::string ansi_attrib_change(int from, uint8_t to);
 
 // A character our own drawing may put in a cell: terminal controls would act instead of showing.
 unsigned char drawable(unsigned char c, bool avatar);
+
+// The shortest bytes that take the terminal's cursor from where `screen` has it to (row, column), in
+// the codes of `mode` (never for Plain); empty when it is there already. Only cursor moves every BBS
+// terminal knows: ANSI.SYS's CSI H, A, B, C, D, or AVATAR's, and CR, BS and CR LF.
+std::string cursor_move(const ShadowScreen& screen, int row, int column, Graphics mode);
+
+// Two cells look the same on the caller's screen: the same character in the same colours, or, when
+// blanks_by_background, blanks on the same background (a blank shows no foreground).
+bool looks_the_same(const Cell& shown, const Cell& wanted, bool blanks_by_background);
+// Text the caller's screen shows in the colour of its background (black on black): invisible, yet
+// screen readers read it, so it is always sent.
+bool invisible(const Cell& cell);
+
+// Brings the cells of a rectangle to `wanted` (its cells row by row), sending only those that do not
+// look the same already (and those `forced`, when given: one flag per cell), by the cheapest cursor
+// moves and colour changes. Leaves the cursor and the drawing attribute where the last cell left them.
+// Without blanks_by_background every cell ends with exactly the wanted attribute (screens saved and
+// restored come back byte for byte); with it, blanks may keep another foreground.
+void update_cells(int left, int top, int right, int bottom, const Cell* wanted, const bool* forced = nullptr,
+                  bool blanks_by_background = false);
+
+// Sends what an open game frame drew and goes on with the frame (a wait inside a frame, the end of a
+// visit). Nothing when no frame is open.
+void frame_flush();
 
 // Points the kit at a link and clock (tests: a FakeLink and a VirtualClock) and resets all its state.
 // A kit started with od_init on such a link runs its timers on that clock; od_exit still ends the

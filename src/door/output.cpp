@@ -89,6 +89,61 @@ bool on_screen(int row, int column) { return row >= 1 && row <= kRows && column 
 
 }  // namespace
 
+namespace {
+
+std::string csi(int count, char final) {
+  return count == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(count) + final;
+}
+
+std::string avatar_steps(int count, char command) {
+  std::string steps;
+  for (int i = 0; i < count; ++i) steps += {'\x16', command};
+  return steps;
+}
+
+// Along the row, from column `from` to `to`.
+std::string horizontal(int from, int to, Graphics mode) {
+  if (to == from) return {};
+  std::string best;
+  auto consider = [&best](std::string candidate) {
+    if (best.empty() || candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (to > from) {
+    consider(mode == Graphics::Avatar ? avatar_steps(to - from, '\x06') : csi(to - from, 'C'));
+  } else {
+    consider(std::string(static_cast<size_t>(from - to), '\b'));
+    if (mode == Graphics::Ansi) consider(csi(from - to, 'D'));
+    consider("\r" + horizontal(1, to, mode));
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string cursor_move(const ShadowScreen& s, int row, int column, Graphics mode) {
+  bool relative = s.cursor_known && !s.just_wrapped;
+  if (relative && s.row == row && s.column == column) return {};
+  std::string best;
+  if (mode == Graphics::Avatar) {
+    best = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
+  } else if (column == 1) {
+    best = row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+  } else {
+    best = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  if (!relative) return best;
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  std::string vertical;
+  if (row < s.row) vertical = mode == Graphics::Avatar ? avatar_steps(s.row - row, '\x03') : csi(s.row - row, 'A');
+  if (row > s.row) vertical = mode == Graphics::Avatar ? avatar_steps(row - s.row, '\x04') : csi(row - s.row, 'B');
+  consider(vertical + horizontal(s.column, column, mode));
+  // CR LF to the start of the next row (never from the bottom row, where the LF would scroll).
+  if (row == s.row + 1) consider("\r\n" + horizontal(1, column, mode));
+  return best;
+}
+
 Graphics graphics() {
   if (!kit().link) return Graphics::Plain;
   if (od_control.user_avatar) return Graphics::Avatar;
@@ -106,7 +161,8 @@ void emit(const char* bytes, size_t n, bool remote, bool shadow) {
     n = filtered.size();
     if (n == 0) return;
   }
-  if (remote) send_to_caller(bytes, n);
+  if (k.frame_depth > 0 && remote && !shadow) frame_flush();  // bytes for the caller only keep their place
+  if (remote && k.frame_depth == 0) send_to_caller(bytes, n);
   if (shadow) {
     bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link);
     if (attrib_set && remote) k.sent_attrib = k.screen.attrib;
@@ -258,19 +314,10 @@ void od_set_cursor(int row, int column) {
     od_control.od_error = ERR_PARAMETER;
     return;
   }
-  door::Kit& k = kit();
   Graphics mode = door::graphics();
   if (mode == Graphics::Plain) {
     od_control.od_error = ERR_NOGRAPHICS;
     return;
   }
-  if (k.screen.cursor_known && k.screen.row == row && k.screen.column == column) return;
-  if (mode == Graphics::Avatar) {
-    const char command[] = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
-    emit(command, sizeof command);
-  } else {
-    char command[16];
-    int n = std::snprintf(command, sizeof command, "\x1b[%d;%dH", row, column);
-    emit(command, static_cast<size_t>(n));
-  }
+  emit(door::cursor_move(kit().screen, row, column, mode));
 }

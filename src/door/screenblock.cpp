@@ -33,24 +33,47 @@ bool refuse(int error) {
 
 // Sends the cells of a block that differ from the screen (cursor and attribute move only as needed).
 void draw_cells(int left, int top, int right, int bottom, const unsigned char* block) {
+  int width = right - left + 1, height = bottom - top + 1;
+  std::vector<Cell> wanted(static_cast<size_t>(width * height));
+  for (size_t i = 0; i < wanted.size(); ++i) wanted[i] = Cell{block[i * 2], block[i * 2 + 1]};
+  update_cells(left, top, right, bottom, wanted.data());
+}
+
+// The cells from the cursor up to `column` on its row can be written again in `attrib` without a
+// visible change: then writing them moves the cursor as well as a cursor code would.
+bool bridgeable(const ShadowScreen& s, int column, int attrib, bool avatar, bool loose) {
+  if (attrib < 0 || !s.cursor_known || s.just_wrapped) return false;
+  for (int c = s.column; c < column; ++c) {
+    const Cell& cell = s.cells[s.row - 1][c - 1];
+    if (drawable(cell.ch, avatar) != cell.ch) return false;
+    if (!looks_the_same(cell, Cell{cell.ch, static_cast<uint8_t>(attrib)}, loose)) return false;
+  }
+  return true;
+}
+
+// Takes the cursor to (row, column) for a cell to be drawn in `attrib`: by writing again what the cells
+// on the way show, or by the shortest cursor code, whichever is shorter.
+void go_to(int row, int column, uint8_t attrib, bool loose) {
   Kit& k = kit();
-  bool avatar = graphics() == Graphics::Avatar;
-  const unsigned char* p = block;
-  for (int row = top; row <= bottom; ++row) {
-    for (int column = left; column <= right; ++column, p += 2) {
-      unsigned char ch = drawable(p[0], avatar);
-      const Cell& now = k.screen.cells[row - 1][column - 1];
-      if (k.screen.cells_known && now.ch == ch && now.attrib == p[1]) continue;
-      bool corner = row == kRows && column == kColumns;
-      if (corner && ch != ' ') continue;  // writing there would scroll on some terminals
-      od_set_cursor(row, column);
-      od_set_attrib(p[1]);
-      if (corner)
-        od_clr_line();  // a blank in the corner is made by clearing, which never scrolls
-      else
-        emit(reinterpret_cast<const char*>(&ch), 1);
+  Graphics mode = graphics();
+  bool avatar = mode == Graphics::Avatar;
+  ShadowScreen& s = k.screen;
+  std::string move = cursor_move(s, row, column, mode);
+  if (move.empty()) return;
+  if (s.row == row && s.column < column && s.cursor_known && !s.just_wrapped) {
+    size_t gap = static_cast<size_t>(column - s.column);
+    // The colour the cell needs may be the one the gap is drawn in: changed first, it costs nothing more.
+    if (gap < move.size() && !bridgeable(s, column, k.sent_attrib, avatar, loose) &&
+        bridgeable(s, column, attrib, avatar, loose))
+      od_set_attrib(attrib);
+    if (gap < move.size() && bridgeable(s, column, k.sent_attrib, avatar, loose)) {
+      std::string again;
+      for (int c = s.column; c < column; ++c) again += static_cast<char>(s.cells[row - 1][c - 1].ch);
+      emit(again);
+      return;
     }
   }
+  emit(move);
 }
 
 // Leaves the cursor and the drawing attribute as the caller's next text expects them.
@@ -117,6 +140,45 @@ void title_into(std::vector<unsigned char>& block, int width, const char* title,
 }
 
 }  // namespace
+
+bool looks_the_same(const Cell& shown, const Cell& wanted, bool blanks_by_background) {
+  if (shown.ch != wanted.ch) return false;
+  if (shown.attrib == wanted.attrib) return true;
+  return blanks_by_background && shown.ch == ' ' && (shown.attrib & 0xF0) == (wanted.attrib & 0xF0);
+}
+
+bool invisible(const Cell& cell) {
+  return cell.ch != ' ' && (cell.attrib & 0x0F) == ((cell.attrib >> 4) & 0x07);
+}
+
+void update_cells(int left, int top, int right, int bottom, const Cell* wanted, const bool* forced,
+                  bool blanks_by_background) {
+  Kit& k = kit();
+  bool avatar = graphics() == Graphics::Avatar;
+  int width = right - left + 1;
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      size_t index = static_cast<size_t>((row - top) * width + (column - left));
+      Cell want{drawable(wanted[index].ch, avatar), wanted[index].attrib};
+      const Cell& now = k.screen.cells[row - 1][column - 1];
+      bool force = forced && forced[index];
+      if (!force && k.screen.cells_known && looks_the_same(now, want, blanks_by_background)) continue;
+      bool corner = row == kRows && column == kColumns;
+      if (corner && want.ch != ' ') continue;  // writing there would scroll on some terminals
+      go_to(row, column, want.attrib, blanks_by_background);
+      if (corner) {
+        od_set_attrib(want.attrib);
+        od_clr_line();  // a blank in the corner is made by clearing, which never scrolls
+        continue;
+      }
+      // A blank shows only its background: the colour in force does when its background is the same.
+      bool blank_in_force = blanks_by_background && want.ch == ' ' && k.sent_attrib >= 0 &&
+                            (k.sent_attrib & 0xF0) == (want.attrib & 0xF0);
+      if (!blank_in_force) od_set_attrib(want.attrib);
+      emit(reinterpret_cast<const char*>(&want.ch), 1);
+    }
+  }
+}
 
 }  // namespace door
 

@@ -203,6 +203,9 @@ void od_init() {
 [[noreturn]] void od_exit(int errorlevel, bool hang_up) {
   (void)hang_up;  // the BBS owns the connection; a stdio door hangs up by ending
   door::Kit& k = door::kit();
+  // A frame being drawn ends here: what it drew goes out, and the before-exit work's text follows it.
+  door::frame_flush();
+  k.frame_depth = 0;
   // The before-exit work runs once, even when it ends the program itself (an exit from inside it).
   if (!k.exiting) {
     k.exiting = true;

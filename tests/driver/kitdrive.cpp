@@ -122,7 +122,7 @@ class Run {
   }
 
   void operate() {
-    switch (dice_.below(16)) {
+    switch (dice_.below(17)) {
       case 0: case 1: case 2:
         od_printf("%s", random_coloured_text(dice_).c_str());
         break;
@@ -159,6 +159,9 @@ class Run {
       case 15:
         od_draw_box(dice_.between(1, 60), dice_.between(1, 20), dice_.between(61, 80), dice_.between(21, 25));
         break;
+      case 16:
+        game_frame();
+        break;
     }
   }
 
@@ -192,6 +195,29 @@ class Run {
     std::string path = directory_ + "/screen.ans";
     std::ofstream(path, std::ios::binary) << random_ansi(dice_) << (dice_.chance(30) ? "\x1a" "SAUCE00" : "");
     od_send_file(path.c_str());
+  }
+
+  // A frame of a game: drawn on the shadow alone, then only its changes are sent.
+  void game_frame() {
+    od_frame_begin();
+    int steps = dice_.between(1, 10);
+    for (int i = 0; i < steps; ++i) {
+      switch (dice_.below(5)) {
+        case 0:
+          od_set_cursor(dice_.between(1, 25), dice_.between(1, 80));
+          break;
+        case 1: case 2:
+          od_printf("%s", random_coloured_text(dice_).substr(0, 40).c_str());
+          break;
+        case 3:
+          copy_rectangle();
+          break;
+        case 4:
+          od_repeat(static_cast<char>(dice_.pick(kRepeatable)), static_cast<uint8_t>(dice_.between(0, 30)));
+          break;
+      }
+    }
+    od_frame_end();
   }
 
   // A rectangle copied out and drawn elsewhere, as the events move their pictures.

@@ -117,6 +117,10 @@ const SgrCase kSgrCases[] = {
     {"FlashingOn", 0x0C, 0x8C, {5}},
     {"ResetThenOnlyWhatDiffersFromGrey", 0x9F, 0x17, {0, 44}},
     {"AllAtOnce", 0x07, 0xCE, {5, 1, 33, 41}},
+    {"ResetWhenShorterThanTheChanges", 0x47, 0x07, {0}},
+    {"ResetWhenShorterBackToGreyText", 0x40, 0x07, {0}},
+    {"ChangesWhenShorterThanAReset", 0x47, 0x17, {44}},
+    {"ResetWhenShorterForTwoChanges", 0x47, 0x02, {0, 32}},
 };
 
 std::vector<int> sgr_params(const std::string& sequence) {
@@ -147,8 +151,9 @@ TEST_P(SgrChange, SendsOnlyWhatChanged) {
 INSTANTIATE_TEST_SUITE_P(Rules, SgrChange, ::testing::ValuesIn(kSgrCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every change, from every attribute to every other, lands the terminal on the wanted attribute and
-// resets only when bright or flashing has to go (or nothing was sent before).
+// Every change, from every attribute to every other, lands the terminal on the wanted attribute, resets
+// when bright or flashing has to go (or nothing was sent before), and otherwise is no longer than the
+// plain changes would be.
 TEST(SgrChange, EveryPairReachesItsTarget) {
   for (int from = -1; from < 256; ++from) {
     for (int to = 0; to < 256; ++to) {
@@ -160,7 +165,16 @@ TEST(SgrChange, EveryPairReachesItsTarget) {
       ASSERT_EQ(screen.attrib, to) << "from " << from << " to " << to;
       std::vector<int> params = sgr_params(sequence);
       bool must_reset = from < 0 || ((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80));
-      ASSERT_EQ(!params.empty() && params[0] == 0, must_reset) << "from " << from << " to " << to;
+      if (must_reset) {
+        ASSERT_EQ(params.at(0), 0) << "from " << from << " to " << to;
+      } else if (from != to) {
+        size_t changes = 0;  // one parameter for each of flashing, bright, foreground and background
+        changes += (to & 0x80) && !(from & 0x80);
+        changes += (to & 0x08) && !(from & 0x08);
+        changes += (to & 0x07) != (from & 0x07);
+        changes += (to & 0x70) != (from & 0x70);
+        ASSERT_LE(params.size(), changes) << "from " << from << " to " << to;
+      }
       ASSERT_EQ(sequence.empty(), from == to);
     }
   }

@@ -129,7 +129,7 @@ TEST_F(ScreenBlock, BeforeTheFirstClearEveryCellAndMoveIsSent) {
     blanks[i + 1] = 0x07;
   }
   od_set_cursor(1, 1);
-  EXPECT_EQ(link.sent(), "\x1b[1;1H");
+  EXPECT_EQ(link.sent(), "\x1b[H");
   ASSERT_TRUE(od_puttext(1, 1, 4, 1, blanks.data()));
   EXPECT_NE(link.sent().find("    "), std::string::npos);
   od_clr_scr();
