@@ -1,0 +1,275 @@
+// The joust. The caller spurs the horse with A and L in turn, watches the distance close, and strikes
+// with the spacebar inside a window that narrows from match to match. Each frame reads one key, draws the
+// far view (both riders galloping on scrolling ground) or the close view (the riders' pictures copied
+// towards each other), lets the opponent ride, shows the gauges and waits 2 x target + 50 ms.
+#include "tournament/events/joust.h"
+
+#include <cstdio>
+
+#include "door/door.h"
+#include "sdk/module.h"
+#include "sdk/prompts.h"
+#include "sdk/screens.h"
+#include "tournament/events/field.h"
+
+namespace {
+
+// ---- Texts ----
+
+constexpr const char* kIntroLines[] = {
+    "`black on cyan`\n\rYou take your steed up to\n\r",
+    "the starting line and wait\n\r",
+    "for your opponent.  The time\n\r",
+    "has finally arrived, and you\n\r",
+    "hear a trumpet signaling all\n\r",
+    "is ready.  You check your\n\r",
+    "shield and lance one last time.\n\r",
+};
+constexpr const char* kRemember = "Rember to use A and L to speed your horse up or Q to quit";
+constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit";
+constexpr const char* kStartKeys = "\n\rQ ";
+constexpr const char* kPrepare = "Prepare for match number `bright cyan`%d`cyan`.";
+constexpr const char* kKnockedHimOff = "You knocked him off of his horse!";
+constexpr const char* kScoreSoFar = "Your total score so far is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
+constexpr const char* kKnockedYouOff = "You were knocked off of your horse!";
+constexpr const char* kTooEarly = "You jousted to early and dropped your lance!";
+constexpr const char* kSeeTotal = "Press a key to see your total score.";
+constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
+
+constexpr const char* kWhiteBlanks = "`white`  ";
+constexpr const char* kSlashes = "`brown`//";
+constexpr const char* kBackslashes = "`brown`\\\\";
+
+// The opponent's shield and pennant, by match (match 1 keeps the screen's own colours).
+constexpr int kJoustColours[joust::kMatches + 1] = {-1, -1, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x01, 0x02, 0x03, 0x05};
+constexpr unsigned char kShield = 0xB6;
+constexpr unsigned char kPennant = 0x10;
+
+// ---- The field ----
+
+constexpr int kFarViewBeyond = 57;    // the far view is drawn while the distance is above this
+constexpr int kLegsRow = 9;
+constexpr int kGroundRow = 10;
+constexpr int kLeftGroundEnd = 37;    // the caller's ground: columns 1 to 37
+constexpr int kRightGroundStart = 39; // the opponent's: columns 39 to 75
+constexpr int kRightGroundEnd = 75;
+constexpr int kCallerLegs[2] = {4, 10};
+constexpr int kOpponentLegs[2] = {65, 71};
+constexpr int kRidersTop = 7, kRidersBottom = 9;
+constexpr int kFieldLeft = 40, kFieldTop = 13;
+constexpr int kCallerStart = 3, kOpponentStart = 60;
+constexpr int kGaugeColumn = 18;
+constexpr int kSpeedRow = 20, kDistanceRow = 21, kOpponentSpeedRow = 22;
+
+// Columns per frame a rider moves (speed / 6), at least one for drawing.
+int16_t gallop(int16_t speed) { return static_cast<int16_t>(speed / 6 < 1 ? 1 : speed / 6); }
+
+void print_at(int row, int column, const char* text) {
+  od_set_cursor(row, column);
+  od_printf("%s", text);
+}
+
+// A rider's two legs at row 9: stride 0 slashes first, stride 1 backslashes first.
+void legs(int16_t stride, int first, int second) {
+  print_at(kLegsRow, first, stride == 0 ? kSlashes : kBackslashes);
+  print_at(kLegsRow, second, stride == 0 ? kBackslashes : kSlashes);
+}
+
+void ground_signs(int column, int count) {
+  od_set_cursor(kGroundRow, column);
+  for (int i = 0; i < count; ++i) PrintGroundSign();
+}
+
+const char* speed_colour(int16_t speed) {
+  if (speed < 10) return "`bright red`";
+  if (speed < 15) return "`bright yellow`";
+  return "`bright green`";
+}
+
+// ---- One frame (each step as numbered in the rules of the joust) ----
+
+// 2. The key. False for Q.
+bool take_key(joust::Match& m, char key) {
+  if ((key == 'A' && m.stride == 0) || (key == 'L' && m.stride == 1)) {
+    m.stride = static_cast<int16_t>(1 - m.stride);
+    if (m.distance + 10 > m.last_distance && m.speed < 20) ++m.speed;
+    m.last_distance = m.distance;
+  } else if (key == ' ') {
+    m.lowered = true;
+  } else if (key == 'Q') {
+    return false;
+  } else if (key != 0) {
+    m.speed = static_cast<int16_t>(m.speed - g_rand(5));
+    if (m.speed < 2) m.speed = 2;
+  }
+  return true;
+}
+
+// 4. Both riders gallop on the spot while the ground runs past them.
+void far_view(joust::Match& m) {
+  if (m.first_frame) {
+    // The little tree by the field goes to both ends of the horizon.
+    CopyCells(1, 11, 2, 15, 1, 5);
+    CopyCells(1, 11, 2, 15, 74, 5);
+    m.first_frame = false;
+  }
+  for (int column : kCallerLegs) print_at(kLegsRow, column, kWhiteBlanks);
+  int n = gallop(m.speed);
+  CopyCells(n + 1, kGroundRow, kLeftGroundEnd, kGroundRow, 1, kGroundRow);
+  ground_signs(kLeftGroundEnd - n, n);
+  legs(m.stride, kCallerLegs[0], kCallerLegs[1]);
+
+  for (int column : kOpponentLegs) print_at(kLegsRow, column, kWhiteBlanks);
+  int o = gallop(m.opponent_speed);
+  CopyCells(kRightGroundStart, kGroundRow, kRightGroundEnd - o, kGroundRow, kRightGroundStart + o, kGroundRow);
+  ground_signs(kRightGroundStart, o);
+  legs(m.opponent_stride, kOpponentLegs[0], kOpponentLegs[1]);
+  m.opponent_stride = static_cast<int16_t>(1 - m.opponent_stride);
+}
+
+void put_block(int left, const unsigned char* block) {
+  od_puttext(left, kRidersTop, left + joust::kBlockWidth - 1, kRidersBottom, block);
+}
+
+// 5. The riders' pictures move towards each other over the field.
+void close_view(joust::Match& m) {
+  if (!m.close) {
+    CopyCells(39, 3, 39, 8, 38, 5);  // the tilt post comes closer
+    print_at(kGroundRow, 38, "`brown`^");
+    int right = joust::kBlockWidth - 1;
+    od_gettext(kFieldLeft, kFieldTop, kFieldLeft + right, kFieldTop + joust::kBlockHeight - 1, m.field);
+    od_gettext(kCallerStart, kRidersTop, kCallerStart + right, kRidersBottom, m.rider);
+    od_gettext(kOpponentStart, kRidersTop, kOpponentStart + right, kRidersBottom, m.opponent);
+    m.caller_x = kCallerStart;
+    m.opponent_x = kOpponentStart;
+    m.close = true;
+  }
+  put_block(m.caller_x, m.field);
+  m.caller_x = static_cast<int16_t>(m.caller_x + gallop(m.speed));
+  put_block(m.caller_x, m.rider);
+  legs(m.stride, m.caller_x + 1, m.caller_x + 7);
+
+  put_block(m.opponent_x, m.field);
+  m.opponent_x = static_cast<int16_t>(m.opponent_x - gallop(m.opponent_speed));
+  put_block(m.opponent_x, m.opponent);
+  legs(m.opponent_stride, m.opponent_x + 5, m.opponent_x + 11);
+  m.opponent_stride = static_cast<int16_t>(1 - m.opponent_stride);
+}
+
+// 6. A caller who stops pumping loses 2 every 10 units of distance.
+void slow_down(joust::Match& m) {
+  if (m.distance + 10 < m.last_distance && m.speed >= 4) {
+    m.speed = static_cast<int16_t>(m.speed - 2);
+    m.last_distance = m.distance;
+  }
+}
+
+// 7. The opponent spurs while far away and tires at the top.
+void opponent_rides(joust::Match& m) {
+  if (m.opponent_speed < m.distance / 10.0) ++m.opponent_speed;
+  if (m.opponent_speed > 20) m.opponent_speed = 20;
+  if (m.opponent_speed > 15) m.opponent_speed = static_cast<int16_t>(m.opponent_speed - g_rand(3));
+}
+
+// 8. The gauges. The letter after the distance names its colour invisibly, for callers who listen.
+void gauges(const joust::Match& m) {
+  od_set_cursor(kSpeedRow, kGaugeColumn);
+  od_printf("%s%2d", speed_colour(m.speed), m.speed);
+  od_set_cursor(kDistanceRow, kGaugeColumn);
+  if (m.distance > 2 * m.target)
+    od_printf("`bright red`%3d`black on black`R", m.distance);
+  else if (m.distance > m.target)
+    od_printf("`bright yellow`%3d`black on black`Y", m.distance);
+  else
+    od_printf("`bright green`%3d`black on black`G", m.distance);
+  od_set_cursor(kOpponentSpeedRow, kGaugeColumn);
+  od_printf("%s%2d", speed_colour(m.opponent_speed), m.opponent_speed);
+}
+
+void match_background(int match) {
+  g_clr_scr();
+  g_send_file("JOUSSTRT");
+  JoustColor(match);
+}
+
+}  // namespace
+
+void JoustColor(int match) {
+  if (match < 2 || match > joust::kMatches) return;
+  od_set_attrib(kJoustColours[match]);
+  od_set_cursor(8, 69);
+  od_putch(static_cast<char>(kShield));
+  od_set_cursor(5, 75);
+  od_putch(static_cast<char>(kPennant));
+}
+
+namespace joust {
+
+bool Frame(Match& m) {
+  char key = UpperKey(od_get_key(false));  // 1. one key counts per frame
+  od_clear_keybuffer();
+  if (!take_key(m, key)) return false;     // 2.
+  od_frame_begin();                        // 3. only what changed goes over the line
+  if (m.distance > kFarViewBeyond)
+    far_view(m);                           // 4.
+  else
+    close_view(m);                         // 5.
+  slow_down(m);                            // 6.
+  opponent_rides(m);                       // 7.
+  gauges(m);                               // 8.
+  od_frame_end();
+  od_sleep(2 * m.target + 50);             // 9.
+  m.distance = static_cast<int16_t>(m.distance - (m.speed / 6 + m.opponent_speed / 6));  // 10.
+  return true;
+}
+
+void Judge(Series& series, const Match& m) {
+  if (m.lowered && m.distance < m.target) {
+    if (m.speed > m.opponent_speed)
+      series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 25 + (m.speed - m.opponent_speed) * 10);
+    else
+      series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 10);
+    series.won = true;
+    std::snprintf(igm().prompt, sizeof igm().prompt, kScoreSoFar, series.score, series.match);
+    ++series.match;
+    PromptBox(kKnockedHimOff, igm().prompt, "ANY", PROMPT_MIDDLE);
+  } else if (!m.lowered) {
+    series.won = false;
+    PromptBox(kKnockedYouOff, kSeeTotal, "ANY", PROMPT_MIDDLE);
+  } else {
+    series.won = false;
+    PromptBox(kTooEarly, kSeeTotal, "ANY", PROMPT_MIDDLE);
+  }
+}
+
+bool PlayMatch(Series& series) {
+  if (series.match > 1) {
+    match_background(series.match);
+    std::snprintf(igm().prompt, sizeof igm().prompt, kPrepare, series.match);
+    if (PromptBox(igm().prompt, kReady, kStartKeys, PROMPT_BOTTOM) == 'Q') return false;
+  }
+  g_clr_scr();
+  g_send_file("JOUSBACK");
+  JoustColor(series.match);
+  Match match(series.match);
+  while (!match.lowered && match.distance > series.match / 2 + 1) {
+    if (!Frame(match)) break;
+  }
+  Judge(series, match);
+  return true;
+}
+
+Series PlaySeries() {
+  Series series;
+  match_background(1);
+  if (PromptBox(kRemember, kReady, kStartKeys, PROMPT_BOTTOM) == 'Q') {
+    series.played = false;
+    return series;
+  }
+  while (series.won && series.match <= kMatches) {
+    if (!PlayMatch(series)) break;
+  }
+  return series;
+}
+
+}  // namespace joust
