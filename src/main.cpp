@@ -10,10 +10,12 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/paths.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
+#include "tournament/identity.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -25,26 +27,16 @@ void command_line() {
   std::printf("\n\nThe required line parameters are:\n\n");
   std::printf("  1- Node Number or CONFIG \n\n");
   std::printf("  2- Path to LORD directory \n\n");
-  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", executable.c_str());
-  std::printf("       %s config  (to config %s)\n\n\n", executable.c_str(), kProgramName);
-}
-
-std::string WithSlash(std::string directory) {
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  return directory;
-}
-
-std::string CurrentDirectory() {
-  char cwd[4096];
-  return getcwd(cwd, sizeof cwd) ? WithSlash(cwd) : std::string();
+  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", igm().executable.c_str());
+  std::printf("       %s config  (to config %s)\n\n\n", igm().executable.c_str(), kProgramName);
 }
 
 // LORD's directory as the command line names it, made absolute: the kit may change the current
 // directory (DoorDir) before the hand-over file goes back. No directory is the current one.
 std::string InfoPath(const char* argument) {
   std::string directory = argument ? argument : "";
-  if (directory.empty() || directory[0] != '/') directory = CurrentDirectory() + directory;
-  return WithSlash(directory);
+  if (directory.empty() || directory[0] != '/') directory = current_directory() + directory;
+  return with_separator(directory);
 }
 
 std::string RunningProgram() {
@@ -62,7 +54,7 @@ std::string ModuleDirectory(const char* argv0) {
     program = RunningProgram();
   } else if (program[0] != '/') {
     while (program.compare(0, 2, "./") == 0) program.erase(0, 2);
-    std::string cwd = CurrentDirectory();
+    std::string cwd = current_directory();
     program = cwd.empty() ? RunningProgram() : cwd + program;
   }
   return program.substr(0, program.rfind('/') + 1);
@@ -78,13 +70,13 @@ bool ValidNode(const char* text) {
 }
 
 [[noreturn]] void NotInThisBuild(const char* form) {
-  std::printf("The %s form is not available in this build of %s.\n", form, executable.c_str());
+  std::printf("The %s form is not available in this build of %s.\n", form, igm().executable.c_str());
   std::exit(1);
 }
 
 void LordForm(int argc, char** argv) {
   od_control.info_path = InfoPath(argc > 2 ? argv[2] : nullptr);
-  majorbbs = argc == 4 ? 1 : 0;
+  igm().majorbbs = argc == 4 ? 1 : 0;
   RemoveTempFiles();
   InitLord(1);
   AnswerbackTest();
@@ -93,7 +85,7 @@ void LordForm(int argc, char** argv) {
 void HostForm(int argc, char** argv) {
   bool has_directory = argc > 5 && strcasecmp(argv[5], "MBBS") != 0;
   od_control.info_path = InfoPath(has_directory ? argv[5] : nullptr);
-  majorbbs = argc > 5 ? 1 : 0;
+  igm().majorbbs = argc > 5 ? 1 : 0;
   InitLord(0);
   if (argc > 4) od_control.user_timelimit = std::max(0, std::atoi(argv[4]));
 }
@@ -101,15 +93,16 @@ void HostForm(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetModuleIdentity();
   od_control.prog_name = kProgramName;
   od_control.user_location = kUserLocation;
 
-  doorpath = ModuleDirectory(argc > 0 ? argv[0] : nullptr);
+  igm().doorpath = ModuleDirectory(argc > 0 ? argv[0] : nullptr);
   char log_name[32];
   std::snprintf(log_name, sizeof log_name, "QARN%3.3d.LOG", argc > 1 ? std::atoi(argv[1]) : 0);
-  od_control.log_file_name = doorpath + log_name;
-  configfile = host_file(doorpath + "KELMORA.CFG");
-  od_control.config_file = configfile;
+  od_control.log_file_name = igm().doorpath + log_name;
+  igm().configfile = host_file(igm().doorpath + "KELMORA.CFG");
+  od_control.config_file = igm().configfile;
 
   if (argc < 2) {
     command_line();
@@ -121,22 +114,22 @@ int main(int argc, char** argv) {
     command_line();
     return 1;
   }
-  node = argv[1];
+  igm().node = argv[1];
 
-  if (!file_exists(configfile)) {
+  if (!file_exists(igm().configfile)) {
     command_line();
-    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", executable.c_str());
+    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
     return 1;
   }
 
-  security = argc > 3 && CheckHandOverCode(doorpath + kHandOverKeyFile, argv[2], argv[3]) ? 1 : 0;
-  if (security == 1) {
+  igm().security = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]) ? 1 : 0;
+  if (igm().security == 1) {
     HostForm(argc, argv);
   } else {
     LordForm(argc, argv);
   }
 
-  exit_on_death = 1;
+  igm().exit_on_death = 1;
   Title();
   od_exit(0, false);
 }

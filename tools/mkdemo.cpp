@@ -13,7 +13,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/player.h"
 
 namespace {
@@ -55,7 +55,7 @@ void Copy(char* field, size_t size, const char* text) { std::snprintf(field, siz
 PlayerRecord MakeRecord(const DemoPlayer& demo, int16_t account) {
   PlayerRecord record;
   Copy(record.name, sizeof record.name, demo.name);
-  Copy(record.plain_name, sizeof record.plain_name, strip(demo.name));
+  Copy(record.plain_name, sizeof record.plain_name, strip(demo.name).c_str());
   Copy(record.real_name, sizeof record.real_name, demo.real_name);
   record.level = demo.level;
   record.hit_points = record.max_hit_points = demo.hit_points;
@@ -161,12 +161,12 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
 
   // The records go through the host game's own writer, so the demo holds what a visit would write.
   od_control.info_path = lord.string() + "/";
-  doorpath = kelmora.string() + "/";
-  currentday = kDemoDay;
+  igm().doorpath = kelmora.string() + "/";
+  igm().currentday = kDemoDay;
   int16_t account = 0;
   for (const DemoPlayer& demo_player : kPlayers) {
     PlayerRecord record = MakeRecord(demo_player, account);
-    WritePlayerInfo(record, account, 0);
+    WritePlayerInfo(record, account, SOURCE_PLAYER);
     ++account;
   }
   std::printf("demo world in %s\n", demo.c_str());

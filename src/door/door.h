@@ -106,6 +106,8 @@ extern OdControl od_control;
 void od_init();
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
+// True from od_init until the program ends: from then on a visit may only end through od_exit.
+bool od_started();
 // True while the caller is connected (always true for a local visit until the terminal goes away).
 bool od_carrier();
 // One time-stamped line to the log, unless logging is off. Returns false when it could not be written.

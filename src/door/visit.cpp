@@ -231,6 +231,8 @@ void od_init() {
   std::exit(errorlevel);
 }
 
+bool od_started() { return door::kit().started; }
+
 bool od_carrier() {
   door::Kit& k = door::kit();
   if (!k.carrier_lost && k.link && !k.exiting) door::kit_poll();

@@ -6,7 +6,8 @@
 #include <string>
 #include <strings.h>
 
-#include "sdk/globals.h"
+#include "sdk/module.h"
+#include "sdk/paths.h"
 
 namespace {
 
@@ -38,15 +39,14 @@ void MyConfig(const char* keyword, const char* value) {
   if (strcasecmp(keyword, "DoorDir") == 0) {
     if (!*value) return;  // an empty DoorDir keeps the module directory
     // The kit has already taken the trailing separator off, except from a root such as "/".
-    doorpath = value;
-    if (!doorpath.empty() && doorpath.back() != '/') doorpath += '/';
+    igm().doorpath = with_separator(value);
   } else if (strcasecmp(keyword, "Nodes") == 0) {
-    nodes = static_cast<int16_t>(leading_number(value));
+    igm().nodes = static_cast<int16_t>(leading_number(value));
   } else if (strcasecmp(keyword, "Total_NPCs") == 0) {
-    total_npcs = static_cast<int8_t>(leading_number(value));
+    igm().total_npcs = static_cast<int8_t>(leading_number(value));
   } else if (strcasecmp(keyword, "PollTime") == 0) {
-    polltime = static_cast<uint16_t>(leading_number(value));
+    igm().polltime = static_cast<uint16_t>(leading_number(value));
   } else if (strcasecmp(keyword, "Multitasker") == 0) {
-    time_op = static_cast<uint8_t>(multitasker(value));
+    igm().time_op = static_cast<uint8_t>(multitasker(value));
   }
 }

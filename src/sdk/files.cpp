@@ -13,8 +13,7 @@
 #include <cstring>
 
 #include "door/door.h"
-
-int (*share_lock)(int fd, short lock_type) = take_share_lock;
+#include "sdk/module.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ struct OpenOutcome {
 int open_locked(const std::string& path, const OpenRequest& request) {
   int fd = ::open(path.c_str(), request.flags | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  int error = request.lock_type == F_UNLCK ? 0 : share_lock(fd, request.lock_type);
+  int error = request.lock_type == F_UNLCK ? 0 : igm().share_lock(fd, request.lock_type);
   if (error == 0 && request.truncate_when_locked && ::ftruncate(fd, 0) != 0) error = errno;
   if (error != 0) {
     ::close(fd);
@@ -148,7 +147,13 @@ bool remove_host_file(const std::string& path) {
   return file_exists(path) && std::remove(host_file(path).c_str()) == 0;
 }
 
-FILE* gopen(const std::string& path, int open_flags, int share) {
+bool close_file(SharedFile& file) {
+  if (!file) return false;
+  bool written = !std::ferror(file.get());
+  return std::fclose(file.release()) == 0 && written;
+}
+
+SharedFile gopen(const std::string& path, int open_flags, int share) {
   const GopenShare* mode = find_gopen_share(share);
   if (!mode) {
     errno = EINVAL;
@@ -159,10 +164,10 @@ FILE* gopen(const std::string& path, int open_flags, int share) {
   if (outcome.failures > kCollisionNotice && outcome.failures <= kMaxRetries)
     od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(), outcome.failures);
   if (outcome.fd < 0 && access_denied(outcome.error)) od_printf("\r\n`BRIGHT RED`GOPEN: ACCESS DENIED\n\r");
-  return stream_on(outcome.fd, mode->stream_mode);
+  return SharedFile(stream_on(outcome.fd, mode->stream_mode));
 }
 
-FILE* myopen(const std::string& path, const char* mode, int share_flag) {
+SharedFile myopen(const std::string& path, const char* mode, int share_flag) {
   std::string used = mode;
   // An update of a missing file creates it.
   if (!file_exists(path) && ::strncasecmp(mode, "r+", 2) == 0) {
@@ -175,5 +180,5 @@ FILE* myopen(const std::string& path, const char* mode, int share_flag) {
   if (parse_stream_mode(used, myopen_lock(share_flag), request, stream_mode))
     stream = stream_on(open_with_retries(host_file(path), request, true).fd, stream_mode.c_str());
   if (!stream) od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED\n\r");
-  return stream;
+  return SharedFile(stream);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // Open flags for gopen.
@@ -10,12 +11,21 @@ enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2 };
 // Sharing requests.
 enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
 
+// An open shared file. The lock it holds ends with it, on every path: a file left open would keep
+// every other node out.
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using SharedFile = std::unique_ptr<FILE, FileCloser>;
+// Closes now; false when what was written did not reach the file (a full disk, an I/O error).
+bool close_file(SharedFile& file);
+
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
 // creating a missing file; retries collisions and shows the collision and access-denied notices.
-FILE* gopen(const std::string& path, int open_flags, int share);
+SharedFile gopen(const std::string& path, int open_flags, int share);
 // Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
 // "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.
-FILE* myopen(const std::string& path, const char* mode, int share_flag);
+SharedFile myopen(const std::string& path, const char* mode, int share_flag);
 
 // The path of an existing file found without regard to the case of its name (host files come from
 // DOS); the path as given when there is none.
@@ -28,5 +38,4 @@ bool remove_host_file(const std::string& path);
 // deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
 // (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").
 int take_share_lock(int fd, short lock_type);
-// The lock every open takes; tests point it elsewhere to stage collisions.
-extern int (*share_lock)(int fd, short lock_type);
+// The lock every open takes is igm().share_lock; tests point it elsewhere to stage collisions.

@@ -13,7 +13,8 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/text_file.h"
+#include "sdk/module.h"
 #include "sdk/player.h"
 
 namespace {
@@ -22,24 +23,10 @@ constexpr size_t kKitNameLength = 35;      // the kit's user name and handle
 constexpr size_t kPresenceNameBytes = 21;
 constexpr size_t kPresenceWhereBytes = 40;
 
-std::string HandOverPath() { return host_file(od_control.info_path + "INFO." + node); }
-
-// One line without its line end (LF or CR LF). False at the end of the file.
-bool ReadLine(FILE* file, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
+std::string hand_over_path() { return host_file(od_control.info_path + "INFO." + igm().node); }
 
 // A decimal number at the start of the line (blanks before it allowed); false when there is none.
-bool ReadNumber(const std::string& line, long& value) {
+bool read_number(const std::string& line, long& value) {
   const char* start = line.c_str();
   char* end = nullptr;
   long parsed = std::strtol(start, &end, 10);
@@ -48,209 +35,213 @@ bool ReadNumber(const std::string& line, long& value) {
   return true;
 }
 
-void CopyField(char* field, size_t size, const std::string& text) {
+void copy_field(char* field, size_t size, const std::string& text) {
   std::snprintf(field, size, "%s", text.c_str());
 }
 
-bool Is(const std::string& line, const char* word) { return strcasecmp(line.c_str(), word) == 0; }
+bool is_word(const std::string& line, const char* word) { return strcasecmp(line.c_str(), word) == 0; }
 
 // Start-up failures end the program before the kit runs: a plain message on standard output.
-[[noreturn]] void StartFailure(const char* format, const std::string& path) {
+[[noreturn]] void start_failure(const char* format, const std::string& path) {
+  if (od_started()) {
+    // Once the kit runs, the caller's record and hand-over file go back through its exit.
+    od_printf(format, path.c_str());
+    od_exit(1, false);
+  }
   std::printf(format, path.c_str());
   std::fflush(stdout);
   std::exit(1);
 }
 
 // The kit's connection speed: 0 is a local caller.
-long ConnectionSpeed() {
+long connection_speed() {
   long speed;
-  if (lord.caller_baud == 0 && majorbbs == 0) {
+  if (igm().lord.caller_baud == 0 && igm().majorbbs == 0) {
     speed = 0;
-  } else if (lord.caller_baud != 0 && lord.port_baud == 0) {
-    speed = lord.caller_baud;
+  } else if (igm().lord.caller_baud != 0 && igm().lord.port_baud == 0) {
+    speed = igm().lord.caller_baud;
   } else {
-    speed = lord.port_baud;
+    speed = igm().lord.port_baud;
   }
-  if (lord.com_port == '0') speed = 0;
+  if (igm().lord.com_port == '0') speed = 0;
   return speed;
 }
 
 // Lines 7 and 8: the names, and the kit's user name made of them.
-void ApplyNames(const std::string& first, const std::string& last) {
-  CopyField(lord.first_name, sizeof lord.first_name, first);
-  CopyField(lord.last_name, sizeof lord.last_name, last);
-  std::string user = lord.first_name;
-  if (lord.last_name[0] != '\0') user += std::string(" ") + lord.last_name;
+void apply_names(const std::string& first, const std::string& last) {
+  copy_field(igm().lord.first_name, sizeof igm().lord.first_name, first);
+  copy_field(igm().lord.last_name, sizeof igm().lord.last_name, last);
+  std::string user = igm().lord.first_name;
+  if (igm().lord.last_name[0] != '\0') user += std::string(" ") + igm().lord.last_name;
   od_control.user_name = user.substr(0, kKitNameLength);
 }
 
-void ReadHandOverLines(FILE* file) {
+void read_hand_over_lines(FILE* file) {
   std::string line;
   long value;
   std::string first, last;
-  for (int number = 1; number <= 14 && ReadLine(file, line); ++number) {
+  for (int number = 1; number <= 14 && read_text_line(file, line); ++number) {
     switch (number) {
       case 1:
-        if (ReadNumber(line, value)) lord.account = static_cast<int16_t>(value);
+        if (read_number(line, value)) igm().lord.account = static_cast<int16_t>(value);
         break;
       case 2:
-        if (ReadNumber(line, value) && value >= 3) od_control.user_ansi = true;
+        if (read_number(line, value) && value >= 3) od_control.user_ansi = true;
         break;
       case 3:
-        if (Is(line, "RIP YES")) od_control.user_ansi = od_control.user_rip = true;
+        if (is_word(line, "RIP YES")) od_control.user_ansi = od_control.user_rip = true;
         break;
       case 4:
-        if (Is(line, "FAIRY YES")) lord.has_fairy = 1;
+        if (is_word(line, "FAIRY YES")) igm().lord.has_fairy = 1;
         break;
       case 5:
-        if (ReadNumber(line, value)) od_control.user_timelimit = static_cast<int>(value);
+        if (read_number(line, value)) od_control.user_timelimit = static_cast<int>(value);
         break;
       case 6:
         od_control.user_handle = line.substr(0, kKitNameLength);
         break;
       case 7:
         first = line;
-        ApplyNames(first, last);
+        apply_names(first, last);
         break;
       case 8:
         last = line;
-        ApplyNames(first, last);
+        apply_names(first, last);
         break;
       case 9:
         if (!line.empty()) {
-          lord.com_port = line[0];
-          if (lord.com_port >= '0' && lord.com_port <= '9') {
-            int digit = lord.com_port - '0';
+          igm().lord.com_port = line[0];
+          if (igm().lord.com_port >= '0' && igm().lord.com_port <= '9') {
+            int digit = igm().lord.com_port - '0';
             od_control.port = digit == 0 ? 0 : digit - 1;
           }
         }
         break;
       case 10:
-        if (ReadNumber(line, value)) lord.caller_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.caller_baud = static_cast<int32_t>(value);
         break;
       case 11:
-        if (ReadNumber(line, value)) lord.port_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.port_baud = static_cast<int32_t>(value);
         break;
       case 12:
         // Nothing drives a FOSSIL here, but LORD gets back the port driver it handed over.
-        od_control.use_fossil = Is(line, "FOSSIL");
+        od_control.use_fossil = is_word(line, "FOSSIL");
         break;
       case 13:
-        CopyField(lord.host_status, sizeof lord.host_status, line);
+        copy_field(igm().lord.host_status, sizeof igm().lord.host_status, line);
         break;
       case 14:
-        if (Is(line, "CLEAN MODE ON")) lord.clean_mode = 1;
+        if (is_word(line, "CLEAN MODE ON")) igm().lord.clean_mode = 1;
         break;
     }
   }
-  od_control.baud = ConnectionSpeed();
+  od_control.baud = connection_speed();
 }
 
 // NODE<node>.DAT: after three lines, "PORT", the port address in hex and the interrupt line.
-void ReadNodeFile() {
-  std::string path = host_file(od_control.info_path + "NODE" + node + ".DAT");
-  FILE* file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (!file) StartFailure("ERROR OPENING %s\n\r", path);
+void read_node_file() {
+  std::string path = host_file(od_control.info_path + "NODE" + igm().node + ".DAT");
+  SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
+  if (!file) start_failure("ERROR OPENING %s\n\r", path);
   std::string line;
-  for (int skipped = 0; skipped < 3 && ReadLine(file, line);) ++skipped;
+  for (int skipped = 0; skipped < 3 && read_text_line(file.get(), line);) ++skipped;
   char word[64] = {};
-  if (std::fscanf(file, "%63s", word) == 1 && std::strspn(word, "PORT") == 4) {
+  if (std::fscanf(file.get(), "%63s", word) == 1 && std::strspn(word, "PORT") == 4) {
     unsigned address;
     int irq;
-    if (std::fscanf(file, "%x", &address) == 1) {
+    if (std::fscanf(file.get(), "%x", &address) == 1) {
       od_control.port_address = address;
-      if (std::fscanf(file, "%d", &irq) == 1) od_control.irq = irq;
+      if (std::fscanf(file.get(), "%d", &irq) == 1) od_control.irq = irq;
     }
   }
-  std::fclose(file);
 }
 
 // The caller's record must be in LORD's player file: a visit on a record that was never loaded
 // would write an empty record over the player at the end.
-void LoadCaller() {
+void load_caller() {
   std::string path = host_file(od_control.info_path + "PLAYER.DAT");
   struct stat info {};
-  bool present = lord.account >= 0 && stat(path.c_str(), &info) == 0 &&
-                 info.st_size >= static_cast<off_t>(lord.account + 1) * kLordRecordSize;
-  player = PlayerRecord{};
-  if (present && GetPlayerInfo(player, lord.account, 0) == 0 && player.name[0] != '\0') return;
-  std::printf("ERROR: Account %d could not be loaded from ", lord.account);
-  StartFailure("%s\n\r", path);
+  bool present = igm().lord.account >= 0 && stat(path.c_str(), &info) == 0 &&
+                 info.st_size >= static_cast<off_t>(igm().lord.account + 1) * kLordRecordSize;
+  igm().player = PlayerRecord{};
+  if (present && GetPlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER) == 0 && igm().player.name[0] != '\0') return;
+  std::printf("ERROR: Account %d could not be loaded from ", igm().lord.account);
+  start_failure("%s\n\r", path);
 }
 
 // ZEP_IGMS.<node>: who is on this node and where, for the other nodes.
-void WritePresenceFile() {
-  std::string path = doorpath + "ZEP_IGMS." + node;
+void write_presence_file() {
+  std::string path = igm().doorpath + "ZEP_IGMS." + igm().node;
   remove_host_file(path);
-  FILE* file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) StartFailure("ERROR OPENING %s\n\r", path);
+  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
+  if (!file) start_failure("ERROR OPENING %s\n\r", path);
   unsigned char record[kPresenceNameBytes + kPresenceWhereBytes + 2] = {};
   // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
-  std::memcpy(record, player.plain_name, strnlen(player.plain_name, kPresenceNameBytes - 1));
+  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kPresenceNameBytes - 1));
   std::memcpy(record + kPresenceNameBytes, od_control.prog_name.data(),
               std::min(od_control.prog_name.size(), kPresenceWhereBytes));
-  uint16_t account = static_cast<uint16_t>(lord.account);
+  uint16_t account = static_cast<uint16_t>(igm().lord.account);
   record[kPresenceNameBytes + kPresenceWhereBytes] = static_cast<unsigned char>(account & 0xFF);
   record[kPresenceNameBytes + kPresenceWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
-  bool written = std::fwrite(record, sizeof record, 1, file) == 1;
-  if (std::fclose(file) != 0 || !written) StartFailure("ERROR OPENING %s\n\r", path);
+  bool written = std::fwrite(record, sizeof record, 1, file.get()) == 1;
+  if (!close_file(file) || !written) start_failure("ERROR OPENING %s\n\r", path);
 }
 
 }  // namespace
 
 void lordinfo() {
-  lord.has_fairy = 0;
-  lord.host_status[0] = '\0';
-  lord.clean_mode = 0;
-  lord.account = 0;
-  od_control.node = static_cast<uint8_t>(std::atoi(node.c_str()));
+  igm().lord.has_fairy = 0;
+  igm().lord.host_status[0] = '\0';
+  igm().lord.clean_mode = 0;
+  igm().lord.account = 0;
+  od_control.node = static_cast<uint8_t>(std::atoi(igm().node.c_str()));
 
-  std::string path = HandOverPath();
-  if (!file_exists(path)) StartFailure("ERROR:\a\a %s Does not exist!\n\r", path);
-  FILE* file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (!file) StartFailure("ERROR OPENING %s\n\r", path);
+  std::string path = hand_over_path();
+  if (!file_exists(path)) start_failure("ERROR:\a\a %s Does not exist!\n\r", path);
+  SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
+  if (!file) start_failure("ERROR OPENING %s\n\r", path);
   std::string first_line;
   // Without a readable account the caller would silently play as account 0.
   long account;
-  bool has_account = ReadLine(file, first_line) && ReadNumber(first_line, account) && account >= 0 &&
+  bool has_account = read_text_line(file.get(), first_line) && read_number(first_line, account) && account >= 0 &&
                      account <= INT16_MAX;
   if (!has_account) {
-    std::fclose(file);
-    StartFailure("ERROR: %s holds no account number\n\r", path);
+    file.reset();
+    start_failure("ERROR: %s holds no account number\n\r", path);
   }
-  std::rewind(file);
-  ReadHandOverLines(file);
-  std::fclose(file);
+  std::rewind(file.get());
+  read_hand_over_lines(file.get());
+  file.reset();
 
-  ReadNodeFile();
-  LoadCaller();
-  WritePresenceFile();
-  read_lord = 1;
+  read_node_file();
+  load_caller();
+  write_presence_file();
+  igm().read_lord = 1;
 }
 
 void WriteLordInfo() {
-  std::string path = HandOverPath();
-  FILE* file = myopen(path, "w", SH_DENYRD_WR);
-  bool written = false;
-  if (file) {
-    int graphics = od_control.user_rip ? 5 : od_control.user_ansi ? 3 : 1;
-    std::fprintf(file, "%d\r\n", lord.account);
-    std::fprintf(file, "%d\r\n", graphics);
-    std::fprintf(file, "%s\r\n", od_control.user_rip ? "RIP YES" : "RIP NO");
-    std::fprintf(file, "%s\r\n", lord.has_fairy ? "FAIRY YES" : "FAIRY NO");
-    std::fprintf(file, "%d\r\n", od_control.user_timelimit);
-    std::fprintf(file, "%s\r\n", od_control.user_handle.c_str());
-    std::fprintf(file, "%s\r\n", lord.first_name);
-    std::fprintf(file, "%s\r\n", lord.last_name);
-    std::fprintf(file, "%c\r\n", lord.com_port);
-    std::fprintf(file, "%ld\r\n", static_cast<long>(lord.caller_baud));
-    std::fprintf(file, "%ld\r\n", static_cast<long>(lord.port_baud));
-    std::fprintf(file, "%s\r\n", od_control.use_fossil ? "FOSSIL" : "INTERNAL");
-    std::fprintf(file, "%s\r\n", lord.host_status);
-    std::fprintf(file, "%s\r\n", lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF");
-    written = !std::ferror(file);
-    if (std::fclose(file) != 0) written = false;
-  }
+  std::string path = hand_over_path();
+  const int graphics = od_control.user_rip ? 5 : od_control.user_ansi ? 3 : 1;
+  const std::string lines[] = {
+      std::to_string(igm().lord.account),
+      std::to_string(graphics),
+      od_control.user_rip ? "RIP YES" : "RIP NO",
+      igm().lord.has_fairy ? "FAIRY YES" : "FAIRY NO",
+      std::to_string(od_control.user_timelimit),
+      od_control.user_handle,
+      igm().lord.first_name,
+      igm().lord.last_name,
+      std::string(1, igm().lord.com_port),
+      std::to_string(igm().lord.caller_baud),
+      std::to_string(igm().lord.port_baud),
+      od_control.use_fossil ? "FOSSIL" : "INTERNAL",
+      igm().lord.host_status,
+      igm().lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
+  };
+  SharedFile file = myopen(path, "w", SH_DENYRD_WR);
+  bool written = file != nullptr;
+  for (const std::string& line : lines) written = written && write_crlf_line(file.get(), line);
+  if (file && !close_file(file)) written = false;
   // A hand-over file that could not be written whole is reported like one that could not be opened:
   // LORD must not take a cut file for the caller's state.
   if (!written) {

@@ -1,7 +1,7 @@
 #include "sdk/info.h"
 
 #include "door/door.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/playerlist.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
@@ -52,8 +52,8 @@ const char* skill_class_name(int8_t skill_class) {
 // current one; deleted characters leave gaps in it, so the entry is found by account, not by place.
 const char* spouse_name(int16_t married_to) {
   if (married_to == -1) return kNotMarried;
-  GetPlayersList(1);
-  for (const PlayerListNode* entry = list; entry; entry = entry->next) {
+  GetPlayersList(LIST_WITH_NPCS);
+  for (const PlayerListNode* entry = igm().list.first(); entry; entry = entry->next) {
     if (entry->is_npc == 0 && entry->account == married_to) return entry->plain_name;
   }
   return kSpouseUnknown;
@@ -118,7 +118,7 @@ void PlayersInfo(const PlayerRecord& record) {
   od_printf("\n\r`DARK GREEN`  You are currently interested in `bright green`%s`green` Skills.\n\r",
             skill_class_name(record.skill_class));
   if (record.horse == 1) od_printf("`DARK GREEN`  You are travelling with a `bright green`Horse`green`.\n\r");
-  if (lord.has_fairy == 1) od_printf("`DARK GREEN`  You currently have a `bright green`Fairy`green`.\n\r");
+  if (igm().lord.has_fairy == 1) od_printf("`DARK GREEN`  You currently have a `bright green`Fairy`green`.\n\r");
   od_printf("\n\r");
   g_pause();
 }

@@ -4,15 +4,15 @@
 #include "sdk/player.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "door/door.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/log_line.h"
+#include "sdk/module.h"
+#include "sdk/record_io.h"
 
 namespace {
 
@@ -22,66 +22,6 @@ const char* const kLonelyWhenUnopenable = "A lonely Warrior";
 const char* const kLonelyWhenReset = "A lonely warrior.";
 const char* const kDefaultDeathCry = "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!";
 const char* const kDefaultVictoryCry = "YES!, I knew I would conquer you.";
-
-// Walks a record's bytes in order, taking each field out of them.
-class FieldReader {
- public:
-  explicit FieldReader(const unsigned char* bytes) : at_(bytes) {}
-
-  template <class Int>
-  void number(Int& value) {
-    std::make_unsigned_t<Int> bits = 0;
-    for (size_t i = 0; i < sizeof(Int); ++i) bits |= static_cast<std::make_unsigned_t<Int>>(at_[i]) << (8 * i);
-    value = static_cast<Int>(bits);
-    at_ += sizeof(Int);
-  }
-
-  // A length byte, then `size` character bytes; what lies past the length is padding, kept as read.
-  void counted_text(char* field, size_t size) {
-    size_t length = std::min<size_t>(*at_++, size);
-    std::memcpy(field, at_, size);
-    field[length] = '\0';
-    at_ += size;
-  }
-
-  // `stored` raw bytes of a NUL-terminated field whose last stored byte always ends the text.
-  void raw_text(char* field, size_t field_size, size_t stored) {
-    std::memset(field, 0, field_size);
-    std::memcpy(field, at_, stored);
-    field[stored - 1] = '\0';
-    at_ += stored;
-  }
-
- private:
-  const unsigned char* at_;
-};
-
-// Walks a record's bytes in order, putting each field into them.
-class FieldWriter {
- public:
-  explicit FieldWriter(unsigned char* bytes) : at_(bytes) {}
-
-  template <class Int>
-  void number(const Int& value) {
-    auto bits = static_cast<std::make_unsigned_t<Int>>(value);
-    for (size_t i = 0; i < sizeof(Int); ++i) *at_++ = static_cast<unsigned char>(bits >> (8 * i));
-  }
-
-  void counted_text(const char* field, size_t size) {
-    *at_++ = static_cast<unsigned char>(strnlen(field, size));
-    std::memcpy(at_, field, size);
-    at_ += size;
-  }
-
-  void raw_text(const char* field, size_t /*field_size*/, size_t stored) {
-    std::memcpy(at_, field, stored - 1);
-    at_[stored - 1] = '\0';
-    at_ += stored;
-  }
-
- private:
-  unsigned char* at_;
-};
 
 // LORD's record, in its order on disk. Record is PlayerRecord or const PlayerRecord.
 template <class Io, class Record>
@@ -166,20 +106,6 @@ void copy_text(char* field, size_t size, const char* text) {
   std::snprintf(field, size, "%s", text);
 }
 
-// One formatted log line, however long (a path in it is never cut).
-void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* format, ...) {
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  std::vsnprintf(line.data(), line.size() + 1, format, again);
-  va_end(again);
-  od_log_write(line.c_str());
-}
-
 // colour: the colour code the caller's line starts with (none on a load).
 void report_open_failure(const char* colour, const std::string& path) {
   od_printf("%sERROR OPENING %s\n\r", colour, path.c_str());
@@ -197,51 +123,50 @@ void show_invalid_account(int account) {
 }
 
 std::string record_file(int source) {
-  return source == 1 ? doorpath + "NPC.DAT" : od_control.info_path + "PLAYER.DAT";
+  return source == SOURCE_NPC ? igm().doorpath + "NPC.DAT" : od_control.info_path + "PLAYER.DAT";
 }
 
 std::string extension_file(int source) {
-  return doorpath + (source == 1 ? "NPCS.INV" : "PLAYERS.INV");
+  return igm().doorpath + (source == SOURCE_NPC ? "NPCS.INV" : "PLAYERS.INV");
 }
 
 void read_current_day() {
-  FILE* day_file = gopen(doorpath + "CURRENT.DAY", G_BINARY, SH_SHARED_READ);
+  SharedFile day_file = gopen(igm().doorpath + "CURRENT.DAY", G_BINARY, SH_SHARED_READ);
   if (!day_file) {
-    currentday = 0;
+    igm().currentday = 0;
     return;
   }
   unsigned char bytes[2];
-  if (std::fread(bytes, 1, sizeof bytes, day_file) == sizeof bytes) FieldReader(bytes).number(currentday);
-  std::fclose(day_file);
+  if (std::fread(bytes, 1, sizeof bytes, day_file.get()) == sizeof bytes) FieldReader(bytes).number(igm().currentday);
 }
 
-void write_current_day() {
-  std::string path = doorpath + "CURRENT.DAY";
-  FILE* day_file = myopen(path, "r+b", SH_DENYRD_WR);
+bool write_current_day() {
+  std::string path = igm().doorpath + "CURRENT.DAY";
+  SharedFile day_file = myopen(path, "r+b", SH_DENYRD_WR);
   if (!day_file) {
     od_printf("ERROR OPENING %s to write current day.\n\r", path.c_str());
     log_line("ERROR Opening: %s to write current day", path.c_str());
-    return;
+    return false;
   }
   unsigned char bytes[2];
-  FieldWriter(bytes).number(currentday);
-  bool written = std::fwrite(bytes, 1, sizeof bytes, day_file) == sizeof bytes;
-  if (std::fclose(day_file) != 0 || !written) report_write_failure(path);
+  FieldWriter(bytes).number(igm().currentday);
+  bool written = std::fwrite(bytes, 1, sizeof bytes, day_file.get()) == sizeof bytes;
+  if (close_file(day_file) && written) return true;
+  report_write_failure(path);
+  return false;
 }
 
-// The whole record of an account, when the file holds it whole.
-bool read_record_at(FILE* file, int account, unsigned char* bytes, size_t size) {
-  return account >= 0 && std::fseek(file, static_cast<long>(account) * static_cast<long>(size), SEEK_SET) == 0 &&
-         std::fread(bytes, 1, size, file) == size;
-}
-
-// Writes the record of an account and closes the file; false when the record did not reach the file
-// whole. A record that cannot be placed (a negative account) is not written anywhere else instead.
-bool write_record_and_close(FILE* file, int account, const unsigned char* bytes, size_t size) {
-  bool written = account >= 0 &&
-                 std::fseek(file, static_cast<long>(account) * static_cast<long>(size), SEEK_SET) == 0 &&
-                 std::fwrite(bytes, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+// Writes one record into a file of such records under the exclusive lock; reports a failure.
+bool save_record(const std::string& path, int account, const unsigned char* bytes, size_t size) {
+  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
+  if (!file) {
+    report_open_failure("`bright red`", path);
+    return false;
+  }
+  bool written = write_record_at(file.get(), account, bytes, size);
+  if (close_file(file) && written) return true;
+  report_write_failure(path);
+  return false;
 }
 
 void reset_extension(PlayerRecord& record, const char* first_line) {
@@ -259,18 +184,20 @@ void reset_extension(PlayerRecord& record, const char* first_line) {
   record.daily_value2 = 0;
   record.daily_value3 = 0;
   record.daily_value4 = 0;
-  record.home_bbs = thisbbs;
+  record.home_bbs = igm().thisbbs;
 }
 
 void load_extension(PlayerRecord& record, int account, int source) {
-  FILE* file = gopen(extension_file(source), G_BINARY, SH_SHARED_READ);
-  if (!file) {
-    reset_extension(record, kLonelyWhenUnopenable);
-    return;
-  }
   unsigned char bytes[kExtensionRecordSize];
-  bool whole = read_record_at(file, account, bytes, sizeof bytes);
-  std::fclose(file);
+  bool whole;
+  {
+    SharedFile file = gopen(extension_file(source), G_BINARY, SH_SHARED_READ);
+    if (!file) {
+      reset_extension(record, kLonelyWhenUnopenable);
+      return;
+    }
+    whole = read_record_at(file.get(), account, bytes, sizeof bytes);
+  }
   if (whole && bytes[kOwnerCheckOffset] == static_cast<unsigned char>(record.real_name[0])) {
     FieldReader reader(bytes);
     extension_fields(reader, record);
@@ -278,11 +205,11 @@ void load_extension(PlayerRecord& record, int account, int source) {
   }
   // Written for an earlier owner of the account, or never written. Player and non-player account
   // numbers overlap, so only a player's own load may throw away the player's waiting messages.
-  if (source == 0) remove_host_file(doorpath + std::to_string(account) + ".MSG");
+  if (source == SOURCE_PLAYER) remove_host_file(igm().doorpath + std::to_string(account) + ".MSG");
   reset_extension(record, kLonelyWhenReset);
 }
 
-bool known_source(int source) { return source == 0 || source == 1; }
+bool known_source(int source) { return source == SOURCE_PLAYER || source == SOURCE_NPC; }
 
 // A record that must never reach PLAYER.DAT: leaves the evidence in the log.
 bool stopped_npc_write(const PlayerRecord& record) {
@@ -292,8 +219,8 @@ bool stopped_npc_write(const PlayerRecord& record) {
   log_line("Program: %s", od_control.prog_name.c_str());
   log_line("Account->NPC: %d Account->Real Name: %s", record.is_npc, record.real_name);
   log_line("Account->Name: %s", record.plain_name);
-  log_line("Player->Real Name: %s  Player->Name: %s", player.real_name, player.plain_name);
-  log_line("Opponent->Real Name: %s  Opponent->Name: %s", opponent.real_name, opponent.plain_name);
+  log_line("Player->Real Name: %s  Player->Name: %s", igm().player.real_name, igm().player.plain_name);
+  log_line("Opponent->Real Name: %s  Opponent->Name: %s", igm().opponent.real_name, igm().opponent.plain_name);
   return true;
 }
 
@@ -303,69 +230,57 @@ int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
   if (!known_source(source)) return -1;
   read_current_day();
   std::string path = record_file(source);
-  int previous_node = opponent_node;
-  if (source == 1) opponent_node = kNpcNode;
+  int previous_node = igm().opponent_node;
+  if (source == SOURCE_NPC) igm().opponent_node = kNpcNode;
   int16_t previous_account = record.account;
   int16_t previous_is_npc = record.is_npc;
   record.account = account;
-  record.is_npc = source == 1 ? 1 : 0;
+  record.is_npc = source == SOURCE_NPC ? 1 : 0;
 
   if (!file_exists(path)) {
     report_open_failure("", path);
     return 0;
   }
-  FILE* file = gopen(path, G_BINARY, SH_SHARED_READ);
-  if (!file) {
-    report_open_failure("", path);
-    return 0;
-  }
   unsigned char bytes[kLordRecordSize];
-  bool whole = read_record_at(file, account, bytes, sizeof bytes);
-  std::fclose(file);
+  bool whole;
+  {
+    SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
+    if (!file) {
+      report_open_failure("", path);
+      return 0;
+    }
+    whole = read_record_at(file.get(), account, bytes, sizeof bytes);
+  }
   if (!whole) {
     // A negative account, or one the file does not hold: nothing is changed, so that a later save
     // cannot put this record into a slot it never came from.
     record.account = previous_account;
     record.is_npc = previous_is_npc;
-    opponent_node = previous_node;
+    igm().opponent_node = previous_node;
     show_invalid_account(account);
     return -1;
   }
   FieldReader reader(bytes);
   lord_fields(reader, record);
-  copy_text(record.plain_name, sizeof record.plain_name, strip(record.name));
+  copy_text(record.plain_name, sizeof record.plain_name, strip(record.name).c_str());
   load_extension(record, account, source);
   return 0;
 }
 
-void WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
-  if (!known_source(source)) return;
-  write_current_day();
-  if (source == 0 && stopped_npc_write(record)) return;
+bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
+  if (!known_source(source)) return false;
+  bool day_written = write_current_day();
+  if (source == SOURCE_PLAYER && stopped_npc_write(record)) return false;
 
   unsigned char lord_bytes[kLordRecordSize];
   FieldWriter lord_writer(lord_bytes);
   lord_fields(lord_writer, record);
-  std::string path = record_file(source);
-  FILE* file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) {
-    report_open_failure("`bright red`", path);
-    return;
-  }
-  if (!write_record_and_close(file, account, lord_bytes, sizeof lord_bytes)) {
-    report_write_failure(path);
-    return;
-  }
+  // A failed player record stops the save before the extension record.
+  if (!save_record(record_file(source), account, lord_bytes, sizeof lord_bytes)) return false;
 
   unsigned char extension_bytes[kExtensionRecordSize];
   FieldWriter extension_writer(extension_bytes);
   extension_fields(extension_writer, record);
   extension_bytes[kOwnerCheckOffset] = static_cast<unsigned char>(record.real_name[0]);
-  path = extension_file(source);
-  file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) {
-    report_open_failure("`bright red`", path);
-    return;
-  }
-  if (!write_record_and_close(file, account, extension_bytes, sizeof extension_bytes)) report_write_failure(path);
+  return save_record(extension_file(source), account, extension_bytes, sizeof extension_bytes) && day_written;
 }

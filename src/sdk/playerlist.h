@@ -3,7 +3,6 @@
 
 #include "sdk/types.h"
 
+enum ListScope : int { LIST_PLAYERS = 0, LIST_WITH_NPCS = 1 };
 void GetPlayersList(int include_npcs);
 void FreePlayersList();
-// Where the list's nodes come from: none when memory is short. Tests point it elsewhere.
-extern PlayerListNode* (*new_list_node)();

@@ -8,7 +8,7 @@
 #include "door/door.h"
 #include "sdk/archive.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 
 namespace {
 
@@ -17,20 +17,20 @@ struct ScreenKind {
   int kind;               // SendArchive's kind
   const char* extension;  // of the screen file and, after the program's prefix, of the archive
 };
-constexpr ScreenKind kRip{-3, "RIP"};
-constexpr ScreenKind kAnsi{-4, "ANS"};
-constexpr ScreenKind kPlain{-5, "ASC"};
+constexpr ScreenKind kRip{ARCHIVE_RIP, "RIP"};
+constexpr ScreenKind kAnsi{ARCHIVE_ANSI, "ANS"};
+constexpr ScreenKind kPlain{ARCHIVE_PLAIN, "ASC"};
 
 // "QARN" + "ANS" + ".ART": the archives carry the first four letters of the program's name.
 std::string archive_path(const char* extension) {
-  std::string prefix = executable.substr(0, 4);
+  std::string prefix = igm().executable.substr(0, 4);
   std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return host_file(doorpath + prefix + extension + ".ART");
+  return host_file(igm().doorpath + prefix + extension + ".ART");
 }
 
 int send_screen(const char* name, const ScreenKind& form) {
-  std::string path = host_file(doorpath + name + "." + form.extension);
+  std::string path = host_file(igm().doorpath + name + "." + form.extension);
   if (od_send_file(path.c_str())) return 1;
   return SendArchive(name, form.kind);
 }
@@ -52,7 +52,7 @@ int g_send_file(const char* name) {
   if (!shown) shown = send_screen(name, kPlain);
   // Terminals that answer Ctrl-E send their answerback for the ENQ bytes a screen holds: let it
   // arrive, then throw it away so it is not taken for the caller's keys.
-  if (answered == 1) {
+  if (igm().answered == 1) {
     mswait(500);
     while (od_get_key(false) != 0) {
     }
@@ -68,9 +68,9 @@ int SendArchive(const char* name, int kind) {
   if (form == nullptr) return 0;
   std::string path = archive_path(form->extension);
   if (!file_exists(path)) return 0;  // the shared open would create it
-  FILE* file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (file == nullptr) return 0;
-  ArchiveReader reader(file);
+  SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
+  if (!file) return 0;
+  ArchiveReader reader(file.get());
   bool found = reader.find(name);
   std::string line;
   while (found && reader.next_line(line)) {
@@ -78,6 +78,5 @@ int SendArchive(const char* name, int kind) {
     if (form == &kPlain) od_disp_str("\r\n");
     if (od_get_key(false) != 0) break;  // the caller cut the screen short; the key is spent
   }
-  std::fclose(file);
   return found ? 1 : 0;
 }

@@ -4,15 +4,8 @@
 void g_clr_scr();
 // Shows screen `name` as RIP, ANSI or plain text, each falling back to its archive. 1 when shown.
 int g_send_file(const char* name);
-// Shows an archive entry; kind -3 RIP, -4 ANSI, -5 plain. 1 when the entry was found.
+// Which archive SendArchive reads.
+enum ArchiveKind : int { ARCHIVE_RIP = -3, ARCHIVE_ANSI = -4, ARCHIVE_PLAIN = -5 };
+// Shows an archive entry of an ArchiveKind. 1 when the entry was found.
 int SendArchive(const char* name, int kind);
 void DisplayImbedded(const char* plain, const char* ansi, const char* avatar, const char* rip);
-
-extern const char szAxe1topANS[];
-extern const char szAxe1botANS[];
-extern const char szAxe2topANS[];
-extern const char szAxe2botANS[];
-extern const char szAxe3topANS[];
-extern const char szAxe3botANS[];
-extern const char szAxe4topANS[];
-extern const char szAxe4botANS[];

@@ -5,9 +5,8 @@
 
 #include "sdk/player.h"
 
-const char* strip(const char* text) {
-  static std::string shared;
-  shared.clear();
+std::string strip(const char* text) {
+  std::string shared;
   for (const char* p = text; *p; ++p) {
     if (*p == '`') {
       if (p[1] == '\0') break;  // a backquote at the very end goes alone
@@ -16,7 +15,7 @@ const char* strip(const char* text) {
     }
     shared += *p;
   }
-  return shared.c_str();
+  return shared;
 }
 
 static bool same_letter(char a, char b) {

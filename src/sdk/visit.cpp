@@ -7,7 +7,7 @@
 #include "door/door.h"
 #include "sdk/config.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/info.h"
 #include "sdk/player.h"
@@ -17,23 +17,22 @@
 
 namespace {
 
-constexpr const char* kStatusHelp = "Brenwick Tournament - [F1]=User Info [F10]=Disable Status Line";
 constexpr unsigned char kWindowBorders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
 
 // The host game's daily counters start afresh on the first visit of its day.
-void ResetDailyCounters() {
-  if (player.counters_day != player.last_stat_day) {
-    player.daily_value1 = 0;
-    player.daily_value2 = 0;
-    player.daily_value3 = 0;
-    player.daily_value4 = 0;
-    player.resurrections_today = 0;
+void reset_daily_counters() {
+  if (igm().player.counters_day != igm().player.last_stat_day) {
+    igm().player.daily_value1 = 0;
+    igm().player.daily_value2 = 0;
+    igm().player.daily_value3 = 0;
+    igm().player.daily_value4 = 0;
+    igm().player.resurrections_today = 0;
   }
-  player.counters_day = player.last_stat_day;
+  igm().player.counters_day = igm().player.last_stat_day;
 }
 
 // Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
-bool TerminalAnswersEnq() {
+bool terminal_answers_enq() {
   od_clear_keybuffer();
   od_putch('\x05');
   mswait(500);
@@ -48,7 +47,7 @@ bool TerminalAnswersEnq() {
 // A terminal that answers Ctrl-E is told why menus may be slow for it.
 void AnswerbackTest() {
   od_printf("`cyan`Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.\n\r");
-  if (!TerminalAnswersEnq()) return;
+  if (!terminal_answers_enq()) return;
   // The clear comes before `answered` is set: a RIP caller's key pad is not yet followed by the
   // pause that swallows keys, so a key typed while the warning is read still ends it.
   g_clr_scr();
@@ -67,22 +66,22 @@ void AnswerbackTest() {
       "\r\n\r\n`green`Press any key to continue...",
   };
   for (const char* line : kWarning) od_printf("%s", line);
-  answered = 1;  // the screen files then discard the junk it sends
+  igm().answered = 1;  // the screen files then discard the junk it sends
   for (const char* line : kSlowMenus) od_printf("%s", line);
   mswait(500);
   od_get_key(true);
 }
 
 void InitLord(int show_info) {
-  answered = 0;
-  time_op = 0;
-  std::memset(spell, 0, sizeof spell);
-  polltime = 50;
-  total_npcs = 10;
+  igm().answered = 0;
+  igm().time_op = 0;
+  std::memset(igm().spell, 0, sizeof igm().spell);
+  igm().polltime = 50;
+  igm().total_npcs = 10;
   FreePlayersList();
-  max_resurrections = 3;
-  exit_on_death = 1;
-  read_lord = 0;
+  igm().max_resurrections = 3;
+  igm().exit_on_death = 1;
+  igm().read_lord = 0;
 
   od_control.config_reader = true;
   od_control.config_function = MyConfig;
@@ -94,7 +93,7 @@ void InitLord(int show_info) {
 
   od_init();
   g_srand(static_cast<uint32_t>(od_time()));
-  od_control.status_help = kStatusHelp;
+  od_control.status_help = igm().status_help;
   od_control.page_pausing = false;
   od_control.colour_char = 0;
   std::memcpy(od_control.border_chars, kWindowBorders, sizeof kWindowBorders);
@@ -104,36 +103,36 @@ void InitLord(int show_info) {
   if (show_info) {
     Information();
     mswait(500);
-  } else if (TerminalAnswersEnq()) {
-    answered = 1;  // quietly: the screen files then discard the junk it sends
+  } else if (terminal_answers_enq()) {
+    igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
-  ResetDailyCounters();
-  WritePlayerInfo(player, player.account, 0);
+  reset_daily_counters();
+  WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }
 
 void RemoveTempFiles() {
   static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.", "ACTTEMP.", "INROOM."};
-  for (const char* name : kNodeFiles) remove_host_file(doorpath + name + node);
+  for (const char* name : kNodeFiles) remove_host_file(igm().doorpath + name + igm().node);
   // OUT.<account> belongs to an account, not to this node: before the caller's record is known the
   // file would be another player's.
-  if (read_lord) remove_host_file(od_control.info_path + "OUT." + std::to_string(player.account));
+  if (igm().read_lord) remove_host_file(od_control.info_path + "OUT." + std::to_string(igm().player.account));
 }
 
 void BeforeExitFunction() {
   // Spell bonuses last only for the visit.
-  player.defense = static_cast<int16_t>(player.defense - spell[0]);
-  player.strength = static_cast<int16_t>(player.strength - spell[2]);
-  player.hit_points = static_cast<int16_t>(player.hit_points - spell[4]);
+  igm().player.defense = static_cast<int16_t>(igm().player.defense - igm().spell[0]);
+  igm().player.strength = static_cast<int16_t>(igm().player.strength - igm().spell[2]);
+  igm().player.hit_points = static_cast<int16_t>(igm().player.hit_points - igm().spell[4]);
 
   FreePlayersList();
   RemoveTempFiles();
 
-  if (od_control.od_error == ERR_NOCARRIER) player.on_now = 0;
-  if (!od_carrier() && od_control.baud != 0) player.on_now = 0;
+  // A caller whose connection is gone is no longer on.
+  if (!od_carrier()) igm().player.on_now = 0;
 
   // Nothing to give back before the caller's record and hand-over file were read.
-  if (!read_lord) return;
-  WritePlayerInfo(player, lord.account, 0);
+  if (!igm().read_lord) return;
+  WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
   WriteLordInfo();
 }

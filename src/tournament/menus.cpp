@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "door/door.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/info.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
@@ -73,7 +73,7 @@ struct Menu {
 };
 
 void suffer(const Mishap& mishap) {
-  player.hit_points = static_cast<int16_t>(player.hit_points - g_rand(player.hit_points));
+  igm().player.hit_points = static_cast<int16_t>(igm().player.hit_points - g_rand(igm().player.hit_points));
   PromptBox(mishap.what_happened, mishap.advice, "ANY", 0);
 }
 
@@ -95,14 +95,14 @@ Next view_information() {
 }
 
 Next your_information() {
-  PlayersInfo(player);
+  PlayersInfo(igm().player);
   return Next::Stay;
 }
 
 Next leave() { return Next::Leave; }
 
 // Enter leaves the main menu only when the host game started the module.
-Next leave_if_host() { return security == 1 ? Next::Leave : Next::Stay; }
+Next leave_if_host() { return igm().security == 1 ? Next::Leave : Next::Stay; }
 
 Next steal_egg() {
   suffer(kEggMishap);

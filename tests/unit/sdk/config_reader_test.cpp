@@ -14,7 +14,7 @@
 #include "door/door.h"
 #include "door/kit.h"
 #include "sdk/config.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -63,11 +63,11 @@ Settings current() {
   s.system_name = od_control.system_name;
   s.port_address = od_control.port_address;
   s.irq = od_control.irq;
-  s.doorpath = doorpath;
-  s.nodes = nodes;
-  s.total_npcs = total_npcs;
-  s.polltime = polltime;
-  s.time_op = time_op;
+  s.doorpath = igm().doorpath;
+  s.nodes = igm().nodes;
+  s.total_npcs = igm().total_npcs;
+  s.polltime = igm().polltime;
+  s.time_op = igm().time_op;
   return s;
 }
 
@@ -78,10 +78,10 @@ void set_start_state() {
   od_control.log_file_name = "/door/QARN001.LOG";
   od_control.node = 1;
   od_control.config_function = MyConfig;
-  ResetGlobals();
-  doorpath = "/door/";
-  total_npcs = 10;
-  polltime = 50;
+  igm() = Module{};
+  igm().doorpath = "/door/";
+  igm().total_npcs = 10;
+  igm().polltime = 50;
 }
 
 class ConfigFileTest : public ::testing::Test {
@@ -94,7 +94,7 @@ class ConfigFileTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_cwd_);
     od_control = OdControl{};
-    ResetGlobals();
+    igm() = Module{};
   }
   std::string write(const std::string& name, const std::string& text) { return tmp_.write(name, text); }
   TempDir tmp_;
@@ -198,8 +198,8 @@ TEST_P(DoorDirTable, BecomesDoorpathAndCurrentDirectory) {
   std::string path = write("KELMORA.CFG", std::string("DoorDir ") + GetParam().written + "\nNodes 5\n");
   ASSERT_TRUE(door::read_config_file(path));
   EXPECT_EQ(seen, std::vector<std::string>{"lord/kelmora"});
-  EXPECT_EQ(doorpath, "lord/kelmora/");
-  EXPECT_EQ(nodes, 5);
+  EXPECT_EQ(igm().doorpath, "lord/kelmora/");
+  EXPECT_EQ(igm().nodes, 5);
   EXPECT_EQ(fs::current_path(), fs::canonical(dir_ / "lord" / "kelmora"));
 }
 
@@ -210,7 +210,7 @@ TEST_F(ConfigFileTest, RootDoorDirKeepsItsSeparator) {
   std::string path = write("KELMORA.CFG", "DoorDir /\n");
   ASSERT_TRUE(door::read_config_file(path));
   EXPECT_EQ(od_control.door_dir, "/");
-  EXPECT_EQ(doorpath, "/");
+  EXPECT_EQ(igm().doorpath, "/");
   EXPECT_EQ(fs::current_path(), fs::path("/"));
 }
 
@@ -260,9 +260,9 @@ TEST(KitKeywords, AllFortyNineAreKnownInAnyCase) {
 TEST_F(ConfigFileTest, FallsBackToBareNameInCurrentDirectory) {
   write("KELMORA.CFG", "Nodes 7\n");
   for (const char* name : {"/no/such/dir/KELMORA.CFG", "C:\\LORD\\KELMORA\\KELMORA.CFG", "C:KELMORA.CFG"}) {
-    nodes = 0;
+    igm().nodes = 0;
     EXPECT_TRUE(door::read_config_file(name)) << name;
-    EXPECT_EQ(nodes, 7) << name;
+    EXPECT_EQ(igm().nodes, 7) << name;
   }
   EXPECT_FALSE(door::read_config_file("/no/such/dir/OTHER.CFG"));
   EXPECT_FALSE(door::read_config_file("OTHER.CFG"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/handover.h"
 #include "temp_dir.h"
 
@@ -47,13 +47,13 @@ class HandOver : public ::testing::Test {
     WriteFile(lord_ / "PLAYER.DAT", players);
     WriteFile(lord_ / "NODE1.DAT", "line 1\r\nline 2\r\nline 3\r\n");
 
-    ResetGlobals();
+    igm() = Module{};
     od_control = OdControl{};
     od_control.disable_logging = true;
     od_control.prog_name = "The Brenwick Tournament of Kelmora v2.00";
-    doorpath = kelmora_.string() + "/";
+    igm().doorpath = kelmora_.string() + "/";
     od_control.info_path = lord_.string() + "/";
-    node = "1";
+    igm().node = "1";
   }
   void WriteHandOver(const std::vector<std::string>& lines, const char* end = "\r\n") {
     WriteFile(lord_ / "INFO.1", Join(lines, end));
@@ -133,18 +133,18 @@ class HandOverLines : public HandOver, public ::testing::WithParamInterface<Hand
 TEST_P(HandOverLines, AreReadIntoTheKitAndWrittenBackWithDosLineEnds) {
   const HandOverCase& c = GetParam();
   WriteHandOver(c.lines, c.line_end);
-  majorbbs = c.majorbbs;
+  igm().majorbbs = c.majorbbs;
 
   lordinfo();
 
-  EXPECT_EQ(read_lord, 1);
-  EXPECT_EQ(lord.account, c.account);
-  EXPECT_EQ(player.account, c.account);
-  EXPECT_STREQ(player.plain_name, ("Player " + std::to_string(c.account)).c_str());
+  EXPECT_EQ(igm().read_lord, 1);
+  EXPECT_EQ(igm().lord.account, c.account);
+  EXPECT_EQ(igm().player.account, c.account);
+  EXPECT_STREQ(igm().player.plain_name, ("Player " + std::to_string(c.account)).c_str());
   EXPECT_EQ(od_control.user_ansi, c.ansi);
   EXPECT_EQ(od_control.user_rip, c.rip);
-  EXPECT_EQ(lord.has_fairy, c.fairy ? 1 : 0);
-  EXPECT_EQ(lord.clean_mode, c.clean ? 1 : 0);
+  EXPECT_EQ(igm().lord.has_fairy, c.fairy ? 1 : 0);
+  EXPECT_EQ(igm().lord.clean_mode, c.clean ? 1 : 0);
   EXPECT_EQ(od_control.user_timelimit, c.minutes);
   EXPECT_EQ(od_control.user_name, c.user_name);
   EXPECT_EQ(od_control.user_handle, c.handle);
@@ -171,7 +171,7 @@ TEST_F(HandOver, HostFilesAreFoundWithoutRegardToCase) {
   fs::rename(lord_ / "PLAYER.DAT", lord_ / "player.dat");
   WriteFile(lord_ / "info.1", Join(kJohnSmith, "\r\n"));
   lordinfo();
-  EXPECT_STREQ(player.plain_name, "Player 12");
+  EXPECT_STREQ(igm().player.plain_name, "Player 12");
   WriteLordInfo();
   EXPECT_FALSE(fs::exists(lord_ / "INFO.1")) << "the hand-over file goes back where LORD wrote it";
   EXPECT_EQ(ReadFile(lord_ / "info.1"), Join(kJohnSmith, "\r\n"));
@@ -225,7 +225,7 @@ TEST_F(HandOver, AMissingNodeFileIsCreatedEmpty) {
   fs::remove(lord_ / "NODE1.DAT");
   lordinfo();
   EXPECT_TRUE(fs::exists(lord_ / "NODE1.DAT"));
-  EXPECT_EQ(read_lord, 1);
+  EXPECT_EQ(igm().read_lord, 1);
 }
 
 // Start-up failures end the program before the kit runs, with their message on standard output.
@@ -252,7 +252,7 @@ TEST_F(HandOverDeath, EachStartFailureEndsWithErrorlevelOne) {
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/lord/NODE1.DAT");
   fs::remove(lord_ / "NODE1.DAT");
 
-  doorpath = root_.file("nowhere/");
+  igm().doorpath = root_.file("nowhere/");
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/nowhere/ZEP_IGMS.1");
 }
 

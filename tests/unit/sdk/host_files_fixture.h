@@ -13,7 +13,7 @@
 #include "door/door.h"
 #include "kit_fixture.h"
 #include "sdk/files.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "temp_dir.h"
 
 namespace host_test {
@@ -52,7 +52,7 @@ class HostFiles : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    ResetGlobals();
+    igm() = Module{};
     host_dir = dirs_.file("lord") + "/";
     module_dir = dirs_.file("kelmora") + "/";
     std::filesystem::create_directories(host_dir);
@@ -60,13 +60,12 @@ class HostFiles : public KitTest {
     od_control.info_path = host_dir;
     od_control.prog_name = "Brenwick Tournament";
     od_control.log_file_name = module_dir + "QARN001.LOG";
-    doorpath = module_dir;
+    igm().doorpath = module_dir;
     start_ms = clock.monotonic_ms();
   }
 
   void TearDown() override {
-    share_lock = take_share_lock;
-    ResetGlobals();
+    igm() = Module{};
     KitTest::TearDown();
     od_control = OdControl{};
   }

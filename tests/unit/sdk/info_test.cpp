@@ -13,7 +13,7 @@ class InfoTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    PlayerRecord& r = player;
+    PlayerRecord& r = igm().player;
     std::strcpy(r.plain_name, "Galahad");
     r.gems = 42;
     r.hit_points = 7;
@@ -52,7 +52,7 @@ class InfoTest : public ScreenTest {
   // Shows the sheet and leaves it on the screen (the pause takes one key).
   void show_sheet() {
     link.type(" ", 10);
-    PlayersInfo(player);
+    PlayersInfo(igm().player);
   }
 };
 
@@ -85,12 +85,12 @@ TEST_F(InfoTest, SheetForAnAnsiCaller) {
 
 TEST_F(InfoTest, SkillsNumbersShiftTheColumns) {
   caller_ansi();
-  player.death_knight_skill = 3;
-  player.death_knight_uses = 5;
-  player.mystical_uses = 1;
-  player.thieving_skill = 12;
-  player.skill_class = 2;
-  player.sex = 1;
+  igm().player.death_knight_skill = 3;
+  igm().player.death_knight_uses = 5;
+  igm().player.mystical_uses = 1;
+  igm().player.thieving_skill = 12;
+  igm().player.skill_class = 2;
+  igm().player.sex = 1;
   show_sheet();
   EXPECT_EQ(row_text(1), "Galahad's (Female) Information");
   EXPECT_EQ(row_text(15), "  Death Knight  : 3                  Use Points           : 5");
@@ -101,9 +101,9 @@ TEST_F(InfoTest, SkillsNumbersShiftTheColumns) {
 
 TEST_F(InfoTest, HorseFairyAndTheThirdSkillClass) {
   caller_ansi();
-  player.horse = 1;
-  player.skill_class = 0;
-  lord.has_fairy = 1;
+  igm().player.horse = 1;
+  igm().player.skill_class = 0;
+  igm().lord.has_fairy = 1;
   show_sheet();
   EXPECT_EQ(row_text(19), "  You are currently interested in Thieving Skills.");
   EXPECT_EQ(row_text(20), "  You are travelling with a Horse.");
@@ -141,7 +141,7 @@ class SpouseLine : public InfoTest, public ::testing::WithParamInterface<SpouseC
 TEST_P(SpouseLine, NamesTheSpouseByAccount) {
   const SpouseCase& c = GetParam();
   player_file({"Alice", "X", "Bob", "`%Carol", "Percival the Chaste!"});
-  player.married_to = c.married_to;
+  igm().player.married_to = c.married_to;
   caller_ansi();
   show_sheet();
   std::string expected = c.shown;

@@ -25,7 +25,7 @@ void PrintTo(const Entry& entry, std::ostream* out) {
 
 std::vector<Entry> listed() {
   std::vector<Entry> entries;
-  for (const PlayerListNode* node = list; node; node = node->next)
+  for (const PlayerListNode* node = igm().list.first(); node; node = node->next)
     entries.push_back({node->plain_name, node->is_npc, node->account});
   return entries;
 }
@@ -41,33 +41,26 @@ std::string alias_file(const std::vector<std::string>& aliases) {
   return file;
 }
 
-class PlayerList : public HostFiles {
+class PlayerListTest : public HostFiles {
  protected:
-  void TearDown() override {
-    new_list_node = saved_new_list_node;
-    HostFiles::TearDown();
-  }
   std::string player_file() const { return host_dir + "PLAYER.DAT"; }
   std::string npc_file() const { return module_dir + "NPC.DAT"; }
-
- private:
-  PlayerListNode* (*saved_new_list_node)() = new_list_node;
 };
 
-TEST_F(PlayerList, DeletedSlotsKeepTheirNumbers) {
+TEST_F(PlayerListTest, DeletedSlotsKeepTheirNumbers) {
   write_bytes(player_file(), alias_file({"`2Anna", "x", "Bob`"}));
   GetPlayersList(1);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Bob", 0, 2}}));
 }
 
-TEST_F(PlayerList, TheFirstPlayerIsAlwaysListed) {
+TEST_F(PlayerListTest, TheFirstPlayerIsAlwaysListed) {
   write_bytes(player_file(), alias_file({"X", "Carl", "X"}));
   write_bytes(npc_file(), alias_file({"X", "`4Grim", "x", "Hag"}));
   GetPlayersList(1);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"X", 0, 0}, {"Carl", 0, 1}, {"Grim", 1, 1}, {"Hag", 1, 3}}));
 }
 
-TEST_F(PlayerList, PlayersComeBeforeNonPlayerCharacters) {
+TEST_F(PlayerListTest, PlayersComeBeforeNonPlayerCharacters) {
   write_bytes(player_file(), alias_file({"Anna", "Twentycharactername!"}));
   write_bytes(npc_file(), alias_file({"Grim", "Hag"}));
   GetPlayersList(1);
@@ -77,7 +70,7 @@ TEST_F(PlayerList, PlayersComeBeforeNonPlayerCharacters) {
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Twentycharactername!", 0, 1}}));
 }
 
-TEST_F(PlayerList, NoNpcFileCreatesAnEmptyOne) {
+TEST_F(PlayerListTest, NoNpcFileCreatesAnEmptyOne) {
   write_bytes(player_file(), alias_file({"Anna", "Bob"}));
   GetPlayersList(1);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Bob", 0, 1}}));
@@ -85,7 +78,7 @@ TEST_F(PlayerList, NoNpcFileCreatesAnEmptyOne) {
   EXPECT_EQ(read_bytes(npc_file()), "");
 }
 
-TEST_F(PlayerList, TwoCallsLeaveOneList) {
+TEST_F(PlayerListTest, TwoCallsLeaveOneList) {
   write_bytes(player_file(), alias_file({"Anna", "Bob"}));
   GetPlayersList(1);
   GetPlayersList(1);
@@ -94,25 +87,25 @@ TEST_F(PlayerList, TwoCallsLeaveOneList) {
   GetPlayersList(1);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Cleo", 0, 2}})) << "rebuilt from the file";
   FreePlayersList();
-  EXPECT_EQ(list, nullptr);
+  EXPECT_TRUE(igm().list.empty());
 }
 
-TEST_F(PlayerList, NoPlayerFileGivesAnEmptyListQuietly) {
+TEST_F(PlayerListTest, NoPlayerFileGivesAnEmptyListQuietly) {
   write_bytes(npc_file(), alias_file({"Grim"}));
   GetPlayersList(1);
-  EXPECT_EQ(list, nullptr);
+  EXPECT_TRUE(igm().list.empty());
   EXPECT_FALSE(exists(player_file()));
   EXPECT_EQ(shown(), "");
 }
 
-TEST_F(PlayerList, AnEmptyPlayerFileListsNoPhantomFirstPlayer) {
+TEST_F(PlayerListTest, AnEmptyPlayerFileListsNoPhantomFirstPlayer) {
   write_bytes(player_file(), "");
   write_bytes(npc_file(), alias_file({"Grim"}));
   GetPlayersList(1);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Grim", 1, 0}}));
 }
 
-TEST_F(PlayerList, APartRecordAtTheEndEndsTheFileWhenItsAliasIsIncomplete) {
+TEST_F(PlayerListTest, APartRecordAtTheEndEndsTheFileWhenItsAliasIsIncomplete) {
   write_bytes(player_file(), alias_file({"Anna"}) + std::string("\x03" "Bo", 3));
   GetPlayersList(0);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}}));
@@ -121,7 +114,7 @@ TEST_F(PlayerList, APartRecordAtTheEndEndsTheFileWhenItsAliasIsIncomplete) {
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"Bob", 0, 1}}));
 }
 
-TEST_F(PlayerList, AStoredLengthBeyondTheAliasFieldIsCutToTheField) {
+TEST_F(PlayerListTest, AStoredLengthBeyondTheAliasFieldIsCutToTheField) {
   std::string players = alias_file({"Twentycharactername!"});
   players[0] = '\xff';
   write_bytes(player_file(), players);
@@ -129,14 +122,14 @@ TEST_F(PlayerList, AStoredLengthBeyondTheAliasFieldIsCutToTheField) {
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Twentycharactername!", 0, 0}}));
 }
 
-TEST_F(PlayerList, AnIgmNumberMinusTenListsDeletedSlots) {
-  thisigm = -10;
+TEST_F(PlayerListTest, AnIgmNumberMinusTenListsDeletedSlots) {
+  igm().thisigm = -10;
   write_bytes(player_file(), alias_file({"Anna", "x"}));
   GetPlayersList(0);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}, {"x", 0, 1}}));
 }
 
-TEST_F(PlayerList, AnUnopenableNpcFileKeepsThePlayers) {
+TEST_F(PlayerListTest, AnUnopenableNpcFileKeepsThePlayers) {
   write_bytes(player_file(), alias_file({"Anna"}));
   std::filesystem::create_directory(npc_file());
   GetPlayersList(1);
@@ -145,7 +138,7 @@ TEST_F(PlayerList, AnUnopenableNpcFileKeepsThePlayers) {
   EXPECT_NE(log_text().find("ERROR Opening: " + npc_file()), std::string::npos);
 }
 
-TEST_F(PlayerList, APlayerFileFromDosIsFoundWithoutRegardToCase) {
+TEST_F(PlayerListTest, APlayerFileFromDosIsFoundWithoutRegardToCase) {
   write_bytes(host_dir + "Player.Dat", alias_file({"Anna"}));
   GetPlayersList(0);
   EXPECT_EQ(listed(), (std::vector<Entry>{{"Anna", 0, 0}}));
@@ -197,7 +190,7 @@ const Shortage kShortages[] = {
 
 void PrintTo(const Shortage& c, std::ostream* out) { *out << c.name; }
 
-class Shortages : public PlayerList, public ::testing::WithParamInterface<Shortage> {};
+class Shortages : public PlayerListTest, public ::testing::WithParamInterface<Shortage> {};
 
 TEST_P(Shortages, KeepWhatWasBuiltAndWaitForAKeyWithTheFilesClosed) {
   write_bytes(player_file(), alias_file({"Anna", "Bob"}));
@@ -205,7 +198,7 @@ TEST_P(Shortages, KeepWhatWasBuiltAndWaitForAKeyWithTheFilesClosed) {
   KeyPressingCaller caller({player_file(), npc_file()});
   door::kit_attach(&caller, &clock);
   nodes_allowed = GetParam().nodes_allowed;
-  new_list_node = rationed_node;
+  igm().new_list_node = rationed_node;
 
   GetPlayersList(1);
   EXPECT_EQ(listed(), GetParam().listed);

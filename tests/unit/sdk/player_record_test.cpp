@@ -119,7 +119,7 @@ class PlayerRecords : public HostFiles {
   static PlayerRecord made_record(const char* name, const char* real_name) {
     PlayerRecord record;
     std::strcpy(record.name, name);
-    std::strcpy(record.plain_name, strip(name));
+    std::strcpy(record.plain_name, strip(name).c_str());
     std::strcpy(record.real_name, real_name);
     std::strcpy(record.description_lines[0], "A knight.");
     std::strcpy(record.death_cry, "No!");
@@ -131,88 +131,88 @@ class PlayerRecords : public HostFiles {
 
 TEST_F(PlayerRecords, FixtureLoadsIntoItsFields) {
   write_fixture();
-  opponent_node = 3;
-  player.spare_value = 77;
-  player.home_bbs = 9;
-  ASSERT_EQ(GetPlayerInfo(player, 1, 0), 0);
+  igm().opponent_node = 3;
+  igm().player.spare_value = 77;
+  igm().player.home_bbs = 9;
+  ASSERT_EQ(GetPlayerInfo(igm().player, 1, 0), 0);
 
-  EXPECT_EQ(currentday, 258);
-  EXPECT_EQ(opponent_node, 3) << "only a non-player load marks the opponent's node";
-  EXPECT_STREQ(player.name, "`2Sir Bob`0");
-  EXPECT_STREQ(player.plain_name, "Sir Bob");
-  EXPECT_STREQ(player.real_name, "Kara Lind");
-  EXPECT_EQ(player.hit_points, 150);
-  EXPECT_EQ(player.host_value1, 11);
-  EXPECT_EQ(player.host_value2, -12);
-  EXPECT_EQ(player.max_hit_points, 200);
-  EXPECT_EQ(player.weapon_number, 7);
-  EXPECT_STREQ(player.weapon, "Broad Sword");
-  EXPECT_EQ(player.seen_master, 5);
-  EXPECT_EQ(player.forest_fights, 14);
-  EXPECT_EQ(player.player_fights, 3);
-  EXPECT_EQ(player.gold, 123456);
-  EXPECT_EQ(player.bank, -2000000000);
-  EXPECT_EQ(player.defense, 31);
-  EXPECT_EQ(player.strength, 42);
-  EXPECT_EQ(player.charm, 9);
-  EXPECT_EQ(player.seen_dragon, 5);
-  EXPECT_EQ(player.level, 6);
-  EXPECT_EQ(player.last_day_played, 301);
-  EXPECT_STREQ(player.armour, "Chain Mail");
-  EXPECT_EQ(player.armour_number, 4);
-  EXPECT_EQ(player.dead, 5);
-  EXPECT_EQ(player.gems, 17);
-  EXPECT_EQ(player.experience, 70000);
-  EXPECT_EQ(player.sex, 1);
-  EXPECT_EQ(player.seen_bard, 5);
-  EXPECT_EQ(player.last_day_reincarnated, 280);
-  EXPECT_EQ(player.lays, 2);
-  EXPECT_EQ(player.host_value3, 0x1234);
-  EXPECT_EQ(player.on_now, 1);
-  EXPECT_EQ(player.last_stat_day, 300);
-  EXPECT_STREQ(player.time_entered, "12:05");
-  EXPECT_EQ(player.skill_class, 2);
-  EXPECT_EQ(player.horse, 1);
-  EXPECT_STREQ(player.extra_text, "host text");
-  EXPECT_EQ(player.married_to, -1);
-  EXPECT_EQ(player.kids, 3);
-  EXPECT_EQ(player.game_wins, 1);
-  EXPECT_EQ(player.death_knight_skill, 10);
-  EXPECT_EQ(player.mystical_skill, 20);
-  EXPECT_EQ(player.thieving_skill, 30);
-  EXPECT_EQ(player.death_knight_uses, 1);
-  EXPECT_EQ(player.mystical_uses, 2);
-  EXPECT_EQ(player.thieving_uses, 3);
-  EXPECT_EQ(player.host_value4, -3);
-  EXPECT_EQ(player.host_value5, -300);
-  EXPECT_EQ(player.host_value6, -70000);
-  EXPECT_EQ(player.player_kills, 8);
-  EXPECT_EQ(player.weird_event, 5);
-  EXPECT_EQ(player.done_secret, 5);
-  EXPECT_EQ(player.flirted, 5);
-  EXPECT_EQ(player.host_value7, 0x7F);
-  EXPECT_EQ(player.host_value8, -1);
-  EXPECT_EQ(player.host_value9, 0x42);
-  EXPECT_EQ(player.account, 1);
-  EXPECT_EQ(player.is_npc, 0);
+  EXPECT_EQ(igm().currentday, 258);
+  EXPECT_EQ(igm().opponent_node, 3) << "only a non-player load marks the opponent's node";
+  EXPECT_STREQ(igm().player.name, "`2Sir Bob`0");
+  EXPECT_STREQ(igm().player.plain_name, "Sir Bob");
+  EXPECT_STREQ(igm().player.real_name, "Kara Lind");
+  EXPECT_EQ(igm().player.hit_points, 150);
+  EXPECT_EQ(igm().player.host_value1, 11);
+  EXPECT_EQ(igm().player.host_value2, -12);
+  EXPECT_EQ(igm().player.max_hit_points, 200);
+  EXPECT_EQ(igm().player.weapon_number, 7);
+  EXPECT_STREQ(igm().player.weapon, "Broad Sword");
+  EXPECT_EQ(igm().player.seen_master, 5);
+  EXPECT_EQ(igm().player.forest_fights, 14);
+  EXPECT_EQ(igm().player.player_fights, 3);
+  EXPECT_EQ(igm().player.gold, 123456);
+  EXPECT_EQ(igm().player.bank, -2000000000);
+  EXPECT_EQ(igm().player.defense, 31);
+  EXPECT_EQ(igm().player.strength, 42);
+  EXPECT_EQ(igm().player.charm, 9);
+  EXPECT_EQ(igm().player.seen_dragon, 5);
+  EXPECT_EQ(igm().player.level, 6);
+  EXPECT_EQ(igm().player.last_day_played, 301);
+  EXPECT_STREQ(igm().player.armour, "Chain Mail");
+  EXPECT_EQ(igm().player.armour_number, 4);
+  EXPECT_EQ(igm().player.dead, 5);
+  EXPECT_EQ(igm().player.gems, 17);
+  EXPECT_EQ(igm().player.experience, 70000);
+  EXPECT_EQ(igm().player.sex, 1);
+  EXPECT_EQ(igm().player.seen_bard, 5);
+  EXPECT_EQ(igm().player.last_day_reincarnated, 280);
+  EXPECT_EQ(igm().player.lays, 2);
+  EXPECT_EQ(igm().player.host_value3, 0x1234);
+  EXPECT_EQ(igm().player.on_now, 1);
+  EXPECT_EQ(igm().player.last_stat_day, 300);
+  EXPECT_STREQ(igm().player.time_entered, "12:05");
+  EXPECT_EQ(igm().player.skill_class, 2);
+  EXPECT_EQ(igm().player.horse, 1);
+  EXPECT_STREQ(igm().player.extra_text, "host text");
+  EXPECT_EQ(igm().player.married_to, -1);
+  EXPECT_EQ(igm().player.kids, 3);
+  EXPECT_EQ(igm().player.game_wins, 1);
+  EXPECT_EQ(igm().player.death_knight_skill, 10);
+  EXPECT_EQ(igm().player.mystical_skill, 20);
+  EXPECT_EQ(igm().player.thieving_skill, 30);
+  EXPECT_EQ(igm().player.death_knight_uses, 1);
+  EXPECT_EQ(igm().player.mystical_uses, 2);
+  EXPECT_EQ(igm().player.thieving_uses, 3);
+  EXPECT_EQ(igm().player.host_value4, -3);
+  EXPECT_EQ(igm().player.host_value5, -300);
+  EXPECT_EQ(igm().player.host_value6, -70000);
+  EXPECT_EQ(igm().player.player_kills, 8);
+  EXPECT_EQ(igm().player.weird_event, 5);
+  EXPECT_EQ(igm().player.done_secret, 5);
+  EXPECT_EQ(igm().player.flirted, 5);
+  EXPECT_EQ(igm().player.host_value7, 0x7F);
+  EXPECT_EQ(igm().player.host_value8, -1);
+  EXPECT_EQ(igm().player.host_value9, 0x42);
+  EXPECT_EQ(igm().player.account, 1);
+  EXPECT_EQ(igm().player.is_npc, 0);
 
-  EXPECT_EQ(player.inventory[0], 12);
-  EXPECT_EQ(player.inventory_uses[0], 3);
-  EXPECT_EQ(player.inventory[5], -4);
-  EXPECT_EQ(player.inventory_uses[5], 1);
-  EXPECT_EQ(player.inventory[19], 99);
-  EXPECT_EQ(player.inventory_uses[19], 250);
-  EXPECT_EQ(player.inventory[1], 0);
-  EXPECT_STREQ(player.description_lines[0], "A tall knight");
-  EXPECT_STREQ(player.description_lines[1], "with a scar");
-  EXPECT_STREQ(player.description_lines[4], "line five");
-  EXPECT_STREQ(player.description_lines[5], "line six");
-  EXPECT_EQ(player.resurrections_today, 2);
-  EXPECT_STREQ(player.death_cry, "Argh, beaten!");
-  EXPECT_STREQ(player.victory_cry, "Victory is mine.");
-  EXPECT_EQ(player.counters_day, 299);
-  EXPECT_EQ(player.spare_value, 77) << "not stored in these files";
-  EXPECT_EQ(player.home_bbs, 9) << "not stored in these files";
+  EXPECT_EQ(igm().player.inventory[0], 12);
+  EXPECT_EQ(igm().player.inventory_uses[0], 3);
+  EXPECT_EQ(igm().player.inventory[5], -4);
+  EXPECT_EQ(igm().player.inventory_uses[5], 1);
+  EXPECT_EQ(igm().player.inventory[19], 99);
+  EXPECT_EQ(igm().player.inventory_uses[19], 250);
+  EXPECT_EQ(igm().player.inventory[1], 0);
+  EXPECT_STREQ(igm().player.description_lines[0], "A tall knight");
+  EXPECT_STREQ(igm().player.description_lines[1], "with a scar");
+  EXPECT_STREQ(igm().player.description_lines[4], "line five");
+  EXPECT_STREQ(igm().player.description_lines[5], "line six");
+  EXPECT_EQ(igm().player.resurrections_today, 2);
+  EXPECT_STREQ(igm().player.death_cry, "Argh, beaten!");
+  EXPECT_STREQ(igm().player.victory_cry, "Victory is mine.");
+  EXPECT_EQ(igm().player.counters_day, 299);
+  EXPECT_EQ(igm().player.spare_value, 77) << "not stored in these files";
+  EXPECT_EQ(igm().player.home_bbs, 9) << "not stored in these files";
   EXPECT_EQ(shown(), "");
 }
 
@@ -220,8 +220,8 @@ TEST_F(PlayerRecords, SaveWritesBackExactlyTheBytesItLoaded) {
   write_fixture();
   std::string players = read_bytes(player_file());
   std::string extensions = read_bytes(extension_file());
-  ASSERT_EQ(GetPlayerInfo(player, 1, 0), 0);
-  WritePlayerInfo(player, player.account, 0);
+  ASSERT_EQ(GetPlayerInfo(igm().player, 1, 0), 0);
+  WritePlayerInfo(igm().player, igm().player.account, 0);
   EXPECT_EQ(read_bytes(player_file()), players);
   EXPECT_EQ(read_bytes(extension_file()), extensions);
   EXPECT_EQ(read_bytes(day_file()), std::string("\x02\x01", 2));
@@ -230,24 +230,24 @@ TEST_F(PlayerRecords, SaveWritesBackExactlyTheBytesItLoaded) {
 TEST_F(PlayerRecords, NonPlayerCharactersComeFromTheModuleDirectory) {
   write_bytes(npc_file(), plain_lord_record("`4Grim", "NPC 0"));
   write_bytes(npc_extension_file(), fixture_extension_record('N'));
-  ASSERT_EQ(GetPlayerInfo(opponent, 0, 1), 0);
-  EXPECT_EQ(opponent.is_npc, 1);
-  EXPECT_EQ(opponent.account, 0);
-  EXPECT_EQ(opponent_node, 252);
-  EXPECT_STREQ(opponent.plain_name, "Grim");
-  EXPECT_STREQ(opponent.victory_cry, "Victory is mine.");
+  ASSERT_EQ(GetPlayerInfo(igm().opponent, 0, 1), 0);
+  EXPECT_EQ(igm().opponent.is_npc, 1);
+  EXPECT_EQ(igm().opponent.account, 0);
+  EXPECT_EQ(igm().opponent_node, 252);
+  EXPECT_STREQ(igm().opponent.plain_name, "Grim");
+  EXPECT_STREQ(igm().opponent.victory_cry, "Victory is mine.");
 
   std::string npcs = read_bytes(npc_file());
   std::string extensions = read_bytes(npc_extension_file());
-  WritePlayerInfo(opponent, opponent.account, 1);
+  WritePlayerInfo(igm().opponent, igm().opponent.account, 1);
   EXPECT_EQ(read_bytes(npc_file()), npcs);
   EXPECT_EQ(read_bytes(npc_extension_file()), extensions);
   EXPECT_FALSE(exists(player_file()));
 }
 
 TEST_F(PlayerRecords, TwentyCharacterNameKeepsItsLengthByte) {
-  player = made_record("Abcdefghijklmnopqrst", "Kara");
-  WritePlayerInfo(player, 0, 0);
+  igm().player = made_record("Abcdefghijklmnopqrst", "Kara");
+  WritePlayerInfo(igm().player, 0, 0);
   std::string bytes = read_bytes(player_file());
   ASSERT_EQ(bytes.size(), size_t{kLordRecordSize});
   EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 20);
@@ -267,24 +267,24 @@ TEST_F(PlayerRecords, AStoredLengthBeyondItsFieldIsCutToTheField) {
   put8(record, 173, 6);
   put_raw(record, 174, "12:05!");  // the byte after the field is skill_class
   write_bytes(player_file(), record);
-  std::memset(player.name, 'Z', sizeof player.name);  // left over from an earlier record, unterminated
-  std::memset(player.time_entered, 'Z', sizeof player.time_entered);
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_STREQ(player.name, "Abcdefghijklmnopqrst");
-  EXPECT_STREQ(player.plain_name, "Abcdefghijklmnopqrst");
-  EXPECT_STREQ(player.time_entered, "12:05");
-  EXPECT_EQ(player.skill_class, '!');
-  EXPECT_STREQ(player.real_name, "Kara");
+  std::memset(igm().player.name, 'Z', sizeof igm().player.name);  // left over from an earlier record, unterminated
+  std::memset(igm().player.time_entered, 'Z', sizeof igm().player.time_entered);
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_STREQ(igm().player.name, "Abcdefghijklmnopqrst");
+  EXPECT_STREQ(igm().player.plain_name, "Abcdefghijklmnopqrst");
+  EXPECT_STREQ(igm().player.time_entered, "12:05");
+  EXPECT_EQ(igm().player.skill_class, '!');
+  EXPECT_STREQ(igm().player.real_name, "Kara");
 }
 
 TEST_F(PlayerRecords, LineSixAndTheVictoryCryAreCutAcrossASaveAndLoad) {
-  player = made_record("Bob", "Kara");
+  igm().player = made_record("Bob", "Kara");
   std::string long_text(79, 'x');
-  std::strcpy(player.description_lines[4], long_text.c_str());
-  std::strcpy(player.description_lines[5], long_text.c_str());
-  std::strcpy(player.death_cry, long_text.c_str());
-  std::strcpy(player.victory_cry, long_text.c_str());
-  WritePlayerInfo(player, 0, 0);
+  std::strcpy(igm().player.description_lines[4], long_text.c_str());
+  std::strcpy(igm().player.description_lines[5], long_text.c_str());
+  std::strcpy(igm().player.death_cry, long_text.c_str());
+  std::strcpy(igm().player.victory_cry, long_text.c_str());
+  WritePlayerInfo(igm().player, 0, 0);
 
   std::string extension = read_bytes(extension_file());
   ASSERT_EQ(extension.size(), size_t{kExtensionRecordSize});
@@ -303,9 +303,9 @@ TEST_F(PlayerRecords, LineSixAndTheVictoryCryAreCutAcrossASaveAndLoad) {
 }
 
 TEST_F(PlayerRecords, SaveGrowsTheFilesToTheAccount) {
-  player = made_record("Bob", "Kara");
-  player.inventory[2] = 5;
-  WritePlayerInfo(player, 3, 0);
+  igm().player = made_record("Bob", "Kara");
+  igm().player.inventory[2] = 5;
+  WritePlayerInfo(igm().player, 3, 0);
   std::string players = read_bytes(player_file());
   std::string extensions = read_bytes(extension_file());
   ASSERT_EQ(players.size(), size_t{4 * kLordRecordSize});
@@ -319,8 +319,8 @@ TEST_F(PlayerRecords, SaveAtANegativeAccountWritesNoRecord) {
   write_fixture();
   std::string players = read_bytes(player_file());
   std::string extensions = read_bytes(extension_file());
-  player = made_record("Bob", "Kara");
-  WritePlayerInfo(player, -1, 0);
+  igm().player = made_record("Bob", "Kara");
+  WritePlayerInfo(igm().player, -1, 0);
   EXPECT_EQ(read_bytes(player_file()), players);
   EXPECT_EQ(read_bytes(extension_file()), extensions);
 }
@@ -331,24 +331,24 @@ TEST_F(PlayerRecords, AnExtensionRecordOfAnEarlierOwnerIsResetAndItsMessagesGo) 
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
   write_bytes(extension_file(), fixture_extension_record('J'));
   write_bytes(module_dir + "0.MSG", "old mail");
-  player.spare_value = 4;
-  player.home_bbs = 6;
-  player.daily_value2 = 9;
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
+  igm().player.spare_value = 4;
+  igm().player.home_bbs = 6;
+  igm().player.daily_value2 = 9;
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
 
   for (int slot = 0; slot < 20; ++slot) {
-    EXPECT_EQ(player.inventory[slot], 0) << slot;
-    EXPECT_EQ(player.inventory_uses[slot], 0) << slot;
+    EXPECT_EQ(igm().player.inventory[slot], 0) << slot;
+    EXPECT_EQ(igm().player.inventory_uses[slot], 0) << slot;
   }
-  EXPECT_STREQ(player.description_lines[0], "A lonely warrior.");
-  for (int line = 1; line < 6; ++line) EXPECT_STREQ(player.description_lines[line], "") << line;
-  EXPECT_STREQ(player.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
-  EXPECT_STREQ(player.victory_cry, "YES!, I knew I would conquer you.");
-  EXPECT_EQ(player.resurrections_today, 0);
-  EXPECT_EQ(player.counters_day, player.last_stat_day);
-  EXPECT_EQ(player.daily_value2, 0);
-  EXPECT_EQ(player.home_bbs, thisbbs);
-  EXPECT_EQ(player.spare_value, 4);
+  EXPECT_STREQ(igm().player.description_lines[0], "A lonely warrior.");
+  for (int line = 1; line < 6; ++line) EXPECT_STREQ(igm().player.description_lines[line], "") << line;
+  EXPECT_STREQ(igm().player.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
+  EXPECT_STREQ(igm().player.victory_cry, "YES!, I knew I would conquer you.");
+  EXPECT_EQ(igm().player.resurrections_today, 0);
+  EXPECT_EQ(igm().player.counters_day, igm().player.last_stat_day);
+  EXPECT_EQ(igm().player.daily_value2, 0);
+  EXPECT_EQ(igm().player.home_bbs, igm().thisbbs);
+  EXPECT_EQ(igm().player.spare_value, 4);
   EXPECT_FALSE(exists(module_dir + "0.MSG"));
 }
 
@@ -356,9 +356,9 @@ TEST_F(PlayerRecords, TheOwnersOwnExtensionRecordIsKept) {
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
   write_bytes(extension_file(), fixture_extension_record('K'));
   write_bytes(module_dir + "0.MSG", "mail");
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_EQ(player.inventory[0], 12);
-  EXPECT_STREQ(player.description_lines[0], "A tall knight");
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_EQ(igm().player.inventory[0], 12);
+  EXPECT_STREQ(igm().player.description_lines[0], "A tall knight");
   EXPECT_TRUE(exists(module_dir + "0.MSG"));
 }
 
@@ -366,16 +366,16 @@ TEST_F(PlayerRecords, ANonPlayerLoadNeverTakesThePlayersMessagesWithTheSameNumbe
   write_bytes(npc_file(), plain_lord_record("Grim", "NPC 0"));
   write_bytes(npc_extension_file(), fixture_extension_record('J'));
   write_bytes(module_dir + "0.MSG", "a player's mail");
-  ASSERT_EQ(GetPlayerInfo(opponent, 0, 1), 0);
-  EXPECT_STREQ(opponent.description_lines[0], "A lonely warrior.");
+  ASSERT_EQ(GetPlayerInfo(igm().opponent, 0, 1), 0);
+  EXPECT_STREQ(igm().opponent.description_lines[0], "A lonely warrior.");
   EXPECT_EQ(read_bytes(module_dir + "0.MSG"), "a player's mail");
 }
 
 TEST_F(PlayerRecords, AMissingExtensionFileIsCreatedAndItsRecordReset) {
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
   write_bytes(module_dir + "0.msg", "mail");
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_STREQ(player.description_lines[0], "A lonely warrior.");
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_STREQ(igm().player.description_lines[0], "A lonely warrior.");
   EXPECT_TRUE(exists(extension_file()));
   EXPECT_EQ(read_bytes(extension_file()), "");
   EXPECT_FALSE(exists(module_dir + "0.msg")) << "found without regard to case";
@@ -384,11 +384,11 @@ TEST_F(PlayerRecords, AMissingExtensionFileIsCreatedAndItsRecordReset) {
 TEST_F(PlayerRecords, AnUnopenableExtensionFileGivesTheLonelyWarrior) {
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
   std::filesystem::create_directory(extension_file());
-  std::strcpy(player.description_lines[3], "left over");
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_STREQ(player.description_lines[0], "A lonely Warrior");
-  EXPECT_STREQ(player.description_lines[3], "");
-  EXPECT_STREQ(player.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
+  std::strcpy(igm().player.description_lines[3], "left over");
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_STREQ(igm().player.description_lines[0], "A lonely Warrior");
+  EXPECT_STREQ(igm().player.description_lines[3], "");
+  EXPECT_STREQ(igm().player.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
 }
 
 // ---- Accounts the file does not hold ----
@@ -417,17 +417,17 @@ TEST_P(InvalidAccounts, AreReportedAndChangeNothing) {
   write_bytes(player_file(), players);
   write_bytes(npc_file(), players);
   std::string extensions = read_bytes(extension_file());
-  opponent = made_record("Bob", "Kara");
-  opponent.account = 1;
-  opponent_node = 4;
+  igm().opponent = made_record("Bob", "Kara");
+  igm().opponent.account = 1;
+  igm().opponent_node = 4;
 
-  EXPECT_EQ(GetPlayerInfo(opponent, GetParam().account, 0), -1);
-  EXPECT_EQ(GetPlayerInfo(opponent, GetParam().account, 1), -1) << "the same for non-player characters";
-  EXPECT_STREQ(opponent.name, "Bob");
-  EXPECT_EQ(opponent.account, 1);
-  EXPECT_EQ(opponent.is_npc, 0);
-  EXPECT_STREQ(opponent.description_lines[0], "A knight.");
-  EXPECT_EQ(opponent_node, 4);
+  EXPECT_EQ(GetPlayerInfo(igm().opponent, GetParam().account, 0), -1);
+  EXPECT_EQ(GetPlayerInfo(igm().opponent, GetParam().account, 1), -1) << "the same for non-player characters";
+  EXPECT_STREQ(igm().opponent.name, "Bob");
+  EXPECT_EQ(igm().opponent.account, 1);
+  EXPECT_EQ(igm().opponent.is_npc, 0);
+  EXPECT_STREQ(igm().opponent.description_lines[0], "A knight.");
+  EXPECT_EQ(igm().opponent_node, 4);
   std::string notice = std::to_string(GetParam().account) + " is an Invalid Account Number!";
   EXPECT_NE(shown().find(notice), std::string::npos) << shown();
   EXPECT_NE(shown().find("List players for account numbers."), std::string::npos);
@@ -444,11 +444,11 @@ INSTANTIATE_TEST_SUITE_P(Loads, InvalidAccounts, ::testing::ValuesIn(kInvalidAcc
 // ---- Missing files ----
 
 TEST_F(PlayerRecords, AMissingPlayerFileIsReportedAndNotCreated) {
-  player = made_record("Bob", "Kara");
-  ASSERT_EQ(GetPlayerInfo(player, 5, 0), 0);
-  EXPECT_EQ(player.account, 5);
-  EXPECT_EQ(player.is_npc, 0);
-  EXPECT_STREQ(player.name, "Bob");
+  igm().player = made_record("Bob", "Kara");
+  ASSERT_EQ(GetPlayerInfo(igm().player, 5, 0), 0);
+  EXPECT_EQ(igm().player.account, 5);
+  EXPECT_EQ(igm().player.is_npc, 0);
+  EXPECT_STREQ(igm().player.name, "Bob");
   EXPECT_NE(shown().find("ERROR OPENING " + player_file()), std::string::npos) << shown();
   EXPECT_NE(log_text().find("ERROR Opening: " + player_file()), std::string::npos) << log_text();
   EXPECT_FALSE(exists(player_file()));
@@ -456,9 +456,9 @@ TEST_F(PlayerRecords, AMissingPlayerFileIsReportedAndNotCreated) {
 
 TEST_F(PlayerRecords, APlayerFileFromDosIsFoundWithoutRegardToCase) {
   write_bytes(host_dir + "player.dat", plain_lord_record("Bob", "Kara"));
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_STREQ(player.name, "Bob");
-  WritePlayerInfo(player, 0, 0);
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_STREQ(igm().player.name, "Bob");
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_FALSE(exists(player_file()) && !std::filesystem::equivalent(player_file(), host_dir + "player.dat"));
 }
 
@@ -466,25 +466,25 @@ TEST_F(PlayerRecords, APlayerFileFromDosIsFoundWithoutRegardToCase) {
 
 TEST_F(PlayerRecords, SaveWritesTheDayTheLastLoadRead) {
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
-  currentday = 77;
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_EQ(currentday, 77) << "an empty new CURRENT.DAY leaves the day as it was";
+  igm().currentday = 77;
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_EQ(igm().currentday, 77) << "an empty new CURRENT.DAY leaves the day as it was";
   EXPECT_EQ(read_bytes(day_file()), "");
-  WritePlayerInfo(player, 0, 0);
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_EQ(read_bytes(day_file()), std::string("\x4d\x00", 2));
 
   write_bytes(day_file(), std::string("\xff\xff", 2));
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_EQ(currentday, -1);
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_EQ(igm().currentday, -1);
 }
 
 TEST_F(PlayerRecords, AnUnopenableDayFileReadsAsDayZeroAndIsReportedOnSave) {
   write_bytes(player_file(), plain_lord_record("Bob", "Kara"));
   std::filesystem::create_directory(day_file());
-  currentday = 77;
-  ASSERT_EQ(GetPlayerInfo(player, 0, 0), 0);
-  EXPECT_EQ(currentday, 0);
-  WritePlayerInfo(player, 0, 0);
+  igm().currentday = 77;
+  ASSERT_EQ(GetPlayerInfo(igm().player, 0, 0), 0);
+  EXPECT_EQ(igm().currentday, 0);
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(shown().find("ERROR OPENING " + day_file() + " to write current day."), std::string::npos) << shown();
   EXPECT_NE(log_text().find("ERROR Opening: " + day_file() + " to write current day"), std::string::npos);
   EXPECT_EQ(read_bytes(player_file()).substr(0, 4), std::string("\x03" "Bob")) << "the save goes on";
@@ -511,15 +511,15 @@ TEST_P(StrayNpcs, NeverReachThePlayerFile) {
   write_fixture();
   std::string players = read_bytes(player_file());
   std::string extensions = read_bytes(extension_file());
-  std::strcpy(player.real_name, "Kara Lind");
-  std::strcpy(player.plain_name, "Sir Bob");
-  std::strcpy(opponent.real_name, "Ola");
-  std::strcpy(opponent.plain_name, "Grim");
-  npc = made_record("`4Grim", GetParam().real_name);
-  npc.is_npc = GetParam().is_npc;
-  currentday = 40;
+  std::strcpy(igm().player.real_name, "Kara Lind");
+  std::strcpy(igm().player.plain_name, "Sir Bob");
+  std::strcpy(igm().opponent.real_name, "Ola");
+  std::strcpy(igm().opponent.plain_name, "Grim");
+  igm().npc = made_record("`4Grim", GetParam().real_name);
+  igm().npc.is_npc = GetParam().is_npc;
+  igm().currentday = 40;
 
-  WritePlayerInfo(npc, 1, 0);
+  WritePlayerInfo(igm().npc, 1, 0);
   EXPECT_EQ(read_bytes(player_file()), players);
   EXPECT_EQ(read_bytes(extension_file()), extensions);
   EXPECT_EQ(read_bytes(day_file()), std::string("\x28\x00", 2)) << "the day is written first";
@@ -535,7 +535,7 @@ TEST_P(StrayNpcs, NeverReachThePlayerFile) {
        })
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
-  WritePlayerInfo(npc, 0, 1);
+  WritePlayerInfo(igm().npc, 0, 1);
   std::string saved = read_bytes(npc_file());
   EXPECT_EQ(saved.substr(0, 7), std::string("\x06`4Grim"));
   EXPECT_EQ(read_bytes(npc_extension_file()).size(), size_t{kExtensionRecordSize});
@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, StrayNpcs, ::testing::ValuesIn(kStrayNpcs),
 TEST_F(PlayerRecords, ALongPathReachesTheLogWhole) {
   od_control.info_path = host_dir + std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(200, 'f') + "/";
   std::filesystem::create_directories(od_control.info_path + "PLAYER.DAT");
-  WritePlayerInfo(player, 0, 0);
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(log_text().find("ERROR Opening: " + od_control.info_path + "PLAYER.DAT\n"), std::string::npos) << log_text();
 }
 
@@ -575,8 +575,8 @@ TEST_P(FullDisks, AreReportedAndNeverPassForASave) {
   bool lord_file = std::string(GetParam().full_file) == "PLAYER.DAT";
   std::string full = (lord_file ? host_dir : module_dir) + GetParam().full_file;
   std::filesystem::create_symlink("/dev/full", full);
-  player = made_record("Bob", "Kara");
-  WritePlayerInfo(player, 0, 0);
+  igm().player = made_record("Bob", "Kara");
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(shown().find("ERROR WRITING " + full), std::string::npos) << shown();
   EXPECT_NE(log_text().find("ERROR Writing: " + full), std::string::npos) << log_text();
   if (lord_file) {
@@ -594,8 +594,8 @@ INSTANTIATE_TEST_SUITE_P(Saves, FullDisks, ::testing::ValuesIn(kFullDisks),
 
 TEST_F(PlayerRecords, AnUnopenablePlayerFileStopsTheSave) {
   std::filesystem::create_directory(player_file());
-  player = made_record("Bob", "Kara");
-  WritePlayerInfo(player, 0, 0);
+  igm().player = made_record("Bob", "Kara");
+  WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(shown().find("ERROR OPENING " + player_file()), std::string::npos) << shown();
   EXPECT_NE(log_text().find("ERROR Opening: " + player_file()), std::string::npos);
   EXPECT_FALSE(exists(extension_file()));

@@ -46,16 +46,16 @@ class PromptTest : public ScreenTest {
     screen_seen = &seen;
   }
   void watch_idle() {
-    idle_work.take_actions = log_actions;
-    idle_work.life_watch = log_life;
+    igm().idle_work.take_actions = log_actions;
+    igm().idle_work.life_watch = log_life;
   }
-  void watch_screen() { idle_work.life_watch = snapshot_box_rows; }
+  void watch_screen() { igm().idle_work.life_watch = snapshot_box_rows; }
 };
 
 // ---- GetMenu ----
 
 TEST_F(PromptTest, GetMenuBlockingRunsTheUpkeepOnceAfterTheKey) {
-  polltime = 0;
+  igm().polltime = 0;
   watch_idle();
   int64_t key_at = clock.monotonic_ms() + 700;
   link.type_at(key_at, "x");
@@ -66,7 +66,7 @@ TEST_F(PromptTest, GetMenuBlockingRunsTheUpkeepOnceAfterTheKey) {
 }
 
 TEST_F(PromptTest, GetMenuPollingTakesActionsEveryThirdPassAndWatchesLifeEveryPass) {
-  polltime = 50;
+  igm().polltime = 50;
   watch_idle();
   int64_t key_at = clock.monotonic_ms() + 1000;
   link.type_at(key_at, "q");
@@ -85,7 +85,7 @@ TEST_F(PromptTest, GetMenuPollingTakesActionsEveryThirdPassAndWatchesLifeEveryPa
 TEST_F(PromptTest, GetMenuDropsKeysTypedBeforeItAndReturnsUpperCase) {
   for (uint16_t poll : {uint16_t{0}, uint16_t{50}}) {
     SCOPED_TRACE(poll);
-    polltime = poll;
+    igm().polltime = poll;
     link.type("zz");
     link.type("b", 200);
     ASSERT_EQ(od_get_key(true), 'z');  // one typed ahead, one still waiting for GetMenu
@@ -94,7 +94,7 @@ TEST_F(PromptTest, GetMenuDropsKeysTypedBeforeItAndReturnsUpperCase) {
 }
 
 TEST_F(PromptTest, GetMenuLeavesOtherKeysAsTheyAre) {
-  polltime = 50;
+  igm().polltime = 50;
   type_keys("1!\r ");
   EXPECT_EQ(GetMenu(), '1');
   EXPECT_EQ(GetMenu(), '!');
@@ -134,7 +134,7 @@ class PromptBoxKeys : public PromptTest, public ::testing::WithParamInterface<Ke
 TEST_P(PromptBoxKeys, AcceptsExactlyItsKeys) {
   const KeyCase& c = GetParam();
   od_control.user_ansi = c.ansi;
-  polltime = 50;
+  igm().polltime = 50;
   type_keys(c.typed);
   type_keys("!");  // must be left for the next reader
   EXPECT_EQ(PromptBox("Line one", "Line two", c.keys, 0), c.answer);
@@ -151,7 +151,7 @@ TEST_F(PromptTest, PromptBoxDrawsItsWindowAndGivesTheScreenBack) {
     SCOPED_TRACE(position);
     seen.clear();
     caller_ansi();
-    polltime = 50;
+    igm().polltime = 50;
     od_clr_scr();
     for (int row = 1; row <= 24; ++row) {
       od_set_cursor(row, 1);
@@ -178,7 +178,7 @@ TEST_F(PromptTest, PromptBoxDrawsItsWindowAndGivesTheScreenBack) {
 
 TEST_F(PromptTest, PromptLinesAreShownAndNeverUsedAsFormats) {
   caller_ansi();
-  polltime = 50;
+  igm().polltime = 50;
   watch_screen();
   link.type("x", 100);
   PromptBox("Item %s of %n 100% done", "%d%%", "ANY", 0);
@@ -262,15 +262,15 @@ class GetAmountCases : public PromptTest, public ::testing::WithParamInterface<A
 TEST_P(GetAmountCases, ChecksAndTakes) {
   const AmountCase& c = GetParam();
   caller_ansi();
-  polltime = 50;
-  player.gold = 500;
-  player.gems = 30;
-  player.account = 0;
+  igm().polltime = 50;
+  igm().player.gold = 500;
+  igm().player.gems = 30;
+  igm().player.account = 0;
   link.type(c.typed, 10);
   if (c.refused) link.type(" ", 100);  // dismisses the message box
   EXPECT_EQ(GetAmount("How much?", "", c.kind), c.result);
-  EXPECT_EQ(player.gold, c.gold_left);
-  EXPECT_EQ(player.gems, c.gems_left);
+  EXPECT_EQ(igm().player.gold, c.gold_left);
+  EXPECT_EQ(igm().player.gems, c.gems_left);
   std::string sent = link.sent();
   bool gold_message = sent.find("You must have enough gold on hand, and the amount can not be zero.") != std::string::npos;
   bool gems_message = sent.find("You must have enough gems on hand, and the amount can not be zero.") != std::string::npos;
@@ -285,9 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetAmountCases, ::testing::ValuesIn(kAmountCases
 TEST_F(PromptTest, GetAmountSavesWhatItTook) {
   // A one-record player file for the caller, account 0.
   dir.write("PLAYER.DAT", std::string(236, '\0'));
-  player.gold = 500;
-  player.account = 0;
-  std::strcpy(player.name, "Tester");
+  igm().player.gold = 500;
+  igm().player.account = 0;
+  std::strcpy(igm().player.name, "Tester");
   link.type("500\r", 10);
   ASSERT_EQ(GetAmount("How much?", "", AMOUNT_GOLD), 500);
   PlayerRecord saved;
@@ -370,6 +370,33 @@ TEST(Random, TheGeneratorGivesFifteenBitsAndRepeatsFromASeed) {
   EXPECT_GT(high, 32000);
   g_srand(42);
   for (int v : first) EXPECT_EQ(g_rand15(), v);
+}
+
+}  // namespace
+
+namespace {
+
+// A prompt opened while another waits (the idle upkeep may open one) gives back each screen in turn.
+TEST_F(PromptTest, APromptFrameInsideAnotherRestoresBothScreens) {
+  caller_avatar();  // no window: the frame keeps the whole screen
+  od_clr_scr();
+  od_set_cursor(1, 1);
+  od_printf("the menu");
+  {
+    PromptFrame outer("Make your choice", PROMPT_MIDDLE);
+    od_set_cursor(2, 1);
+    od_printf("outer prompt");
+    {
+      PromptFrame inner("Answer", PROMPT_MIDDLE);
+      od_set_cursor(1, 1);
+      od_printf("inner prompt");
+      EXPECT_EQ(row_text(1), "inner prompt");
+    }
+    EXPECT_EQ(row_text(1), "the menu");
+    EXPECT_EQ(row_text(2), "outer prompt");
+  }
+  EXPECT_EQ(row_text(1), "the menu");
+  EXPECT_EQ(row_text(2), "");
 }
 
 }  // namespace

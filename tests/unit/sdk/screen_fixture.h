@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/prompts.h"
 #include "temp_dir.h"
 
@@ -18,11 +18,11 @@ class ScreenTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     caller_plain();
-    ResetGlobals();
-    idle_work = IdleWork{};
+    igm() = Module{};
+    igm().executable = "qarnair";  // the archives are named after the program
     g_srand(1);
-    doorpath = dir.path().string() + "/";
-    od_control.info_path = doorpath;
+    igm().doorpath = dir.path().string() + "/";
+    od_control.info_path = igm().doorpath;
   }
 
   static void caller_ansi() { od_control.user_ansi = true; }

@@ -13,7 +13,7 @@
 
 #include "kit_fixture.h"
 #include "sdk/archive.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/screens.h"
 
 namespace {
@@ -25,15 +25,16 @@ class ScreenTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    ResetGlobals();
+    igm() = Module{};
+    igm().executable = "qarnair";  // the archives are named after the program
     char pattern[] = "/tmp/qarnair-screens-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    doorpath = dir_.string() + "/";
+    igm().doorpath = dir_.string() + "/";
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    ResetGlobals();
+    igm() = Module{};
     KitTest::TearDown();
   }
 
@@ -160,7 +161,7 @@ TEST_F(ScreenTest, AnUnknownKindOrAMissingEntryShowsNothing) {
 // screen the keys that came in meanwhile are thrown away.
 TEST_F(ScreenTest, AnsweredPauseSwallowsTheKeysTypedMeanwhile) {
   Write("QARNMAIN.ANS", "menu\r\n");
-  answered = 1;
+  igm().answered = 1;
   int64_t start = clock.monotonic_ms();
   link.type("\x05junk", 100);
   link.type("k", 2000);
@@ -180,7 +181,7 @@ TEST_F(ScreenTest, NoPauseForOtherTerminals) {
 }
 
 TEST_F(ScreenTest, AnsweredPauseAlsoFollowsAScreenNotFound) {
-  answered = 1;
+  igm().answered = 1;
   link.type("junk", 100);
   EXPECT_EQ(g_send_file("NOWHERE"), 0);
   EXPECT_EQ(od_get_key(false), 0);

@@ -93,7 +93,7 @@ class SharedFiles : public HostFiles {
 
 struct ShareCase {
   const char* name;
-  std::function<FILE*(const std::string&)> open;
+  std::function<SharedFile(const std::string&)> open;
   bool other_reader_welcome;
   bool other_writer_welcome;
 };
@@ -115,11 +115,11 @@ void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.name; }
 class SharingModes : public SharedFiles, public ::testing::WithParamInterface<ShareCase> {};
 
 TEST_P(SharingModes, OtherNodesAreLetInOrKeptOutUntilTheClose) {
-  FILE* stream = GetParam().open(path);
+  SharedFile stream = GetParam().open(path);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(lockable(path, F_RDLCK), GetParam().other_reader_welcome);
   EXPECT_EQ(lockable(path, F_WRLCK), GetParam().other_writer_welcome);
-  std::fclose(stream);
+  stream.reset();
   EXPECT_TRUE(lockable(path, F_WRLCK)) << "the lock goes with the close";
   EXPECT_EQ(shown(), "");
   EXPECT_EQ(waited_ms(), 0);
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
 TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsAndEightPauses) {
   OtherNode other(path, F_WRLCK);
   ASSERT_TRUE(other.holding());
-  share_lock = counting_lock;
-  EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
+  igm().share_lock = counting_lock;
+  EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
   EXPECT_EQ(row_text(2), "GOPEN: ACCESS DENIED");
@@ -146,8 +146,8 @@ TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsA
 TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
   OtherNode other(path, F_RDLCK);
   ASSERT_TRUE(other.holding());
-  share_lock = counting_lock;
-  EXPECT_EQ(myopen(path, "w", SH_DENYRD_WR), nullptr);
+  igm().share_lock = counting_lock;
+  EXPECT_FALSE(myopen(path, "w", SH_DENYRD_WR));
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
   EXPECT_EQ(row_text(2), "FILE OPEN: ACCESS DENIED");
@@ -159,10 +159,10 @@ TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
 TEST_F(SharedFiles, ReadersShareAFileWithAReadingProcess) {
   OtherNode other(path, F_RDLCK);
   ASSERT_TRUE(other.holding());
-  FILE* stream = gopen(path, G_BINARY, SH_SHARED_READ);
+  SharedFile stream = gopen(path, G_BINARY, SH_SHARED_READ);
   ASSERT_NE(stream, nullptr);
-  std::fclose(stream);
-  EXPECT_EQ(gopen(path, G_BINARY, SH_DENYRD_WR), nullptr) << "but a writer is kept out";
+  stream.reset();
+  EXPECT_FALSE(gopen(path, G_BINARY, SH_DENYRD_WR)) << "but a writer is kept out";
 }
 
 // ---- Collisions that clear ----
@@ -186,13 +186,13 @@ class Collisions : public SharedFiles, public ::testing::WithParamInterface<Coll
 
 TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
   staged_failures = GetParam().failures;
-  share_lock = staged_lock;
-  FILE* stream = gopen(path, G_BINARY, SH_DENYRD_WR);
+  igm().share_lock = staged_lock;
+  SharedFile stream = gopen(path, G_BINARY, SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
   char bytes[8] = {};
-  EXPECT_EQ(std::fread(bytes, 1, 6, stream), 6u);
+  EXPECT_EQ(std::fread(bytes, 1, 6, stream.get()), 6u);
   EXPECT_STREQ(bytes, "scores");
-  std::fclose(stream);
+  stream.reset();
   EXPECT_EQ(lock_attempts, GetParam().failures + 1);
   EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
   std::string notice = "OPEN COLLISION - File: " + path + " Count: " + std::to_string(GetParam().failures);
@@ -202,10 +202,10 @@ TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
 
 TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
   staged_failures = GetParam().failures;
-  share_lock = staged_lock;
-  FILE* stream = myopen(path, "rt", SH_DENYWR);
+  igm().share_lock = staged_lock;
+  SharedFile stream = myopen(path, "rt", SH_DENYWR);
   ASSERT_NE(stream, nullptr);
-  std::fclose(stream);
+  stream.reset();
   EXPECT_EQ(lock_attempts, GetParam().failures + 1);
   EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
   EXPECT_EQ(shown(), "");
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases
 
 TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
   staged_failures = 45;
-  share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
-  EXPECT_EQ(gopen(path, G_BINARY, SH_SHARED_READ), nullptr);
+  igm().share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
+  EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
   EXPECT_EQ(lock_attempts, 46);
   EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 45"), std::string::npos) << shown();
   EXPECT_EQ(shown().find("ACCESS DENIED"), std::string::npos) << "the last error was not a collision";
@@ -227,18 +227,18 @@ TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
 
 TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
   std::string missing = module_dir + "NPC.DAT";
-  FILE* stream = gopen(missing, G_BINARY, SH_SHARED_READ);
+  SharedFile stream = gopen(missing, G_BINARY, SH_SHARED_READ);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(std::fgetc(stream), EOF);
-  std::fclose(stream);
+  EXPECT_EQ(std::fgetc(stream.get()), EOF);
+  stream.reset();
   EXPECT_TRUE(exists(missing));
   EXPECT_EQ(read_bytes(missing), "");
 }
 
 TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
-  share_lock = counting_lock;
-  EXPECT_EQ(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ), nullptr);
-  EXPECT_EQ(gopen(path, G_BINARY, 0x20), nullptr) << "not one of its sharing requests";
+  igm().share_lock = counting_lock;
+  EXPECT_FALSE(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ));
+  EXPECT_FALSE(gopen(path, G_BINARY, 0x20)) << "not one of its sharing requests";
   EXPECT_EQ(lock_attempts, 0);
   EXPECT_EQ(waited_ms(), 0);
   EXPECT_EQ(shown(), "");
@@ -248,39 +248,39 @@ TEST_F(SharedFiles, MyopenUpdateOfAMissingFileCreatesIt) {
   for (const char* mode : {"r+b", "r+t"}) {
     std::string missing = module_dir + "CURRENT.DAY";
     std::remove(missing.c_str());
-    FILE* stream = myopen(missing, mode, SH_DENYRD_WR);
+    SharedFile stream = myopen(missing, mode, SH_DENYRD_WR);
     ASSERT_NE(stream, nullptr) << mode;
-    std::fputs("7", stream);
-    std::fclose(stream);
+    std::fputs("7", stream.get());
+    stream.reset();
     EXPECT_EQ(read_bytes(missing), "7") << mode;
   }
   EXPECT_EQ(waited_ms(), 0);
 }
 
 TEST_F(SharedFiles, MyopenUpdateOfAnExistingFileKeepsItsContents) {
-  FILE* stream = myopen(path, "r+b", SH_DENYRD_WR);
+  SharedFile stream = myopen(path, "r+b", SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
-  std::fputs("S", stream);
-  std::fclose(stream);
+  std::fputs("S", stream.get());
+  stream.reset();
   EXPECT_EQ(read_bytes(path), "Scores");
 }
 
 TEST_F(SharedFiles, MyopenWriteEmptiesAndAppendAdds) {
-  FILE* stream = myopen(path, "a+t", SH_DENYRD_WR);
+  SharedFile stream = myopen(path, "a+t", SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
-  std::fputs("!\r\n", stream);
-  std::fclose(stream);
+  std::fputs("!\r\n", stream.get());
+  stream.reset();
   EXPECT_EQ(read_bytes(path), "scores!\r\n");
   stream = myopen(path, "wt", SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
-  std::fputs("0\r\n", stream);
-  std::fclose(stream);
+  std::fputs("0\r\n", stream.get());
+  stream.reset();
   EXPECT_EQ(read_bytes(path), "0\r\n");
 }
 
 TEST_F(SharedFiles, MyopenRetriesEveryFailureThenShowsItsNotice) {
   // A read of a missing file fails the same way on each of its 81 attempts.
-  EXPECT_EQ(myopen(module_dir + "FAIRTIME.DAT", "rt", SH_DENYWR), nullptr);
+  EXPECT_FALSE(myopen(module_dir + "FAIRTIME.DAT", "rt", SH_DENYWR));
   EXPECT_EQ(waited_ms(), 8 * 50);
   EXPECT_NE(shown().find("FILE OPEN: ACCESS DENIED"), std::string::npos);
   EXPECT_FALSE(exists(module_dir + "FAIRTIME.DAT"));
@@ -295,10 +295,10 @@ TEST_F(SharedFiles, HostFilesAreFoundWithoutRegardToCase) {
   EXPECT_FALSE(file_exists(host_dir + "TIME.DAT"));
   EXPECT_EQ(host_file(host_dir + "TIME.DAT"), host_dir + "TIME.DAT");
 
-  FILE* stream = gopen(host_dir + "PLAYER.DAT", G_BINARY, SH_DENYRD_WR);
+  SharedFile stream = gopen(host_dir + "PLAYER.DAT", G_BINARY, SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
-  std::fputs("L", stream);
-  std::fclose(stream);
+  std::fputs("L", stream.get());
+  stream.reset();
   EXPECT_EQ(read_bytes(host_dir + "player.dat"), "Lower") << "the existing file, not a new one";
   EXPECT_FALSE(std::filesystem::exists(host_dir + "PLAYER.DAT") &&
                !std::filesystem::equivalent(host_dir + "PLAYER.DAT", host_dir + "player.dat"));
@@ -310,9 +310,9 @@ TEST_F(SharedFiles, HostFilesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(SharedFiles, NewFilesTakeTheNameAsGiven) {
-  FILE* stream = myopen(module_dir + "CURRENT.DAY", "r+b", SH_DENYRD_WR);
+  SharedFile stream = myopen(module_dir + "CURRENT.DAY", "r+b", SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
-  std::fclose(stream);
+  stream.reset();
   EXPECT_TRUE(exists(module_dir + "CURRENT.DAY"));
   EXPECT_FALSE(remove_host_file(module_dir + "NOTHERE.MSG"));
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "door/door.h"
+#include "kit_fixture.h"
 #include "sdk/player.h"
 
 namespace {
@@ -26,16 +28,18 @@ void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
 
 class Strip : public ::testing::TestWithParam<StripCase> {};
 
-TEST_P(Strip, DropsEachCodeWithItsCharacter) { EXPECT_STREQ(strip(GetParam().text), GetParam().stripped); }
+TEST_P(Strip, DropsEachCodeWithItsCharacter) { EXPECT_EQ(strip(GetParam().text), GetParam().stripped); }
 
 INSTANTIATE_TEST_SUITE_P(Names, Strip, ::testing::ValuesIn(kStripCases),
                          [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
-TEST(StripBuffer, TheNextCallOverwritesTheResult) {
-  const char* first = strip("`1One");
-  const char* second = strip("`2Two");
-  EXPECT_EQ(first, second);
-  EXPECT_STREQ(second, "Two");
+// Score lines and telegrams name two characters in one line.
+class StripInOneLine : public KitTest {};
+
+TEST_F(StripInOneLine, TwoNamesKeepTheirOwnText) {
+  caller_plain();
+  od_printf("%s beat %s", strip("`1One").c_str(), strip("`2Two").c_str());
+  EXPECT_EQ(row_text(1), "One beat Two");
 }
 
 TEST(GStrstr, FindsAPartWithoutRegardToCase) {

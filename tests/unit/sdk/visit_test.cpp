@@ -11,7 +11,7 @@
 
 #include "door/door.h"
 #include "kit_fixture.h"
-#include "sdk/globals.h"
+#include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/prompts.h"
 #include "sdk/visit.h"
@@ -70,15 +70,16 @@ class CallerVisit : public KitTest {
     WriteFile(lord_ / "INFO.1", kHandOver);
     WriteFile(kelmora_ / "KELMORA.CFG", "SysopName Test\r\nPollTime 50\r\n");
 
-    ResetGlobals();
+    igm() = Module{};
+    igm().status_help = "Brenwick Tournament - [F1]=User Info [F10]=Disable Status Line";
     KitTest::SetUp();
     od_control.prog_name = "The Brenwick Tournament of Kelmora v2.00";
     od_control.log_file_name = (kelmora_ / "QARN001.LOG").string();
-    doorpath = kelmora_.string() + "/";
-    configfile = doorpath + "KELMORA.CFG";
-    od_control.config_file = configfile;
+    igm().doorpath = kelmora_.string() + "/";
+    igm().configfile = igm().doorpath + "KELMORA.CFG";
+    od_control.config_file = igm().configfile;
     od_control.info_path = lord_.string() + "/";
-    node = "1";
+    igm().node = "1";
   }
   void WriteFile(const fs::path& path, const std::string& bytes) { root_.write(Name(path), bytes); }
   std::string ReadFile(const fs::path& path) { return root_.read(Name(path)); }
@@ -101,8 +102,8 @@ class CallerVisit : public KitTest {
 TEST_F(CallerVisit, DailyCountersAreClearedOnANewHostDayAndKeptOnTheSameDay) {
   WriteFile(kelmora_ / "PLAYERS.INV", Extension(kToday - 1, 2));
   InitLord(0);
-  EXPECT_EQ(player.resurrections_today, 0);
-  EXPECT_EQ(player.counters_day, kToday);
+  EXPECT_EQ(igm().player.resurrections_today, 0);
+  EXPECT_EQ(igm().player.counters_day, kToday);
   EXPECT_EQ(Get16(SavedExtension(), 558), 0) << "the first save writes the cleared counters";
   EXPECT_EQ(Get16(SavedExtension(), 717), kToday);
 }
@@ -110,19 +111,19 @@ TEST_F(CallerVisit, DailyCountersAreClearedOnANewHostDayAndKeptOnTheSameDay) {
 TEST_F(CallerVisit, DailyCountersAreKeptOnTheSameHostDay) {
   WriteFile(kelmora_ / "PLAYERS.INV", Extension(kToday, 2));
   InitLord(0);
-  EXPECT_EQ(player.resurrections_today, 2);
+  EXPECT_EQ(igm().player.resurrections_today, 2);
   EXPECT_EQ(Get16(SavedExtension(), 558), 2);
 }
 
 TEST_F(CallerVisit, StartSetsTheModuleDefaultsAndTheKitsBorders) {
-  polltime = 7;
-  total_npcs = 3;
-  spell[2] = 9;
+  igm().polltime = 7;
+  igm().total_npcs = 3;
+  igm().spell[2] = 9;
   InitLord(0);
-  EXPECT_EQ(polltime, 50);  // KELMORA.CFG says 50 too; nothing else in it overrides the defaults
-  EXPECT_EQ(total_npcs, 10);
-  EXPECT_EQ(spell[2], 0);
-  EXPECT_EQ(read_lord, 1);
+  EXPECT_EQ(igm().polltime, 50);  // KELMORA.CFG says 50 too; nothing else in it overrides the defaults
+  EXPECT_EQ(igm().total_npcs, 10);
+  EXPECT_EQ(igm().spell[2], 0);
+  EXPECT_EQ(igm().read_lord, 1);
   const unsigned char borders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
   EXPECT_EQ(std::memcmp(od_control.border_chars, borders, 8), 0);
   EXPECT_FALSE(od_control.page_pausing);
@@ -153,13 +154,13 @@ TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
   link.type("\x1b[?1;0c", 100);
   InitLord(0);
   EXPECT_NE(link.sent().find('\x05'), std::string::npos);
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(igm().answered, 1);
   EXPECT_EQ(od_get_key(false), 0) << "the answerback junk is discarded";
 }
 
 TEST_F(CallerVisit, QuietAnswerbackTestIsSilentForATerminalThatDoesNot) {
   InitLord(0);
-  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(igm().answered, 0);
 }
 
 TEST_F(CallerVisit, LoudAnswerbackTestShowsOnlyItsFirstLineToATerminalThatDoesNotAnswer) {
@@ -167,7 +168,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestShowsOnlyItsFirstLineToATerminalThatDoesNo
   EXPECT_NE(link.sent().find('\x05'), std::string::npos);
   EXPECT_EQ(row_text(1), "Beginning test for correct Terminal Setup.  Please do NOT touch the keyboard.");
   EXPECT_EQ(ScreenText().find("ATTENTION"), std::string::npos);
-  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(igm().answered, 0);
 }
 
 TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) {
@@ -175,7 +176,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) 
   link.type("k", 3000);
   link.type("n", 100);
   AnswerbackTest();
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(igm().answered, 1);
   std::string screen = ScreenText();
   EXPECT_NE(screen.find("*** ATTENTION ***"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Your terminal responded to this control character with an answerback string."),
@@ -194,15 +195,15 @@ TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) 
   link.type_at(start + 3000, "n");
   link.hang_up_when_done();
   AnswerbackTest();
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(igm().answered, 1);
   EXPECT_EQ(od_get_key(true), 'n') << "k ended the warning; n is the next reader's";
 }
 
 TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
   InitLord(0);
-  spell[0] = 5;  // defense
-  spell[2] = 7;  // strength
-  spell[4] = 11; // hit points
+  igm().spell[0] = 5;  // defense
+  igm().spell[2] = 7;  // strength
+  igm().spell[4] = 11; // hit points
   od_control.user_timelimit = 12;
   BeforeExitFunction();
   std::string record = SavedRecord();
@@ -218,7 +219,7 @@ TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
 
 TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
   InitLord(0);
-  od_control.od_error = ERR_NOCARRIER;
+  door::kit().carrier_lost = true;  // as the kit records a hang-up before its exit runs this
   BeforeExitFunction();
   EXPECT_EQ(SavedRecord()[170], 0);
 }

@@ -27,7 +27,7 @@ class MenuTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    polltime = 50;
+    igm().polltime = 50;
     upkeep_calls = 0;
   }
   // Runs the main menu on keys; true when it returned with exactly the script used up.
@@ -69,8 +69,8 @@ class MenuWalk : public MenuTest, public ::testing::WithParamInterface<WalkCase>
 
 TEST_P(MenuWalk, KeysMoveBetweenTheMenus) {
   const WalkCase& c = GetParam();
-  security = static_cast<int16_t>(c.security);
-  idle_work.life_watch = count_upkeep;
+  igm().security = static_cast<int16_t>(c.security);
+  igm().idle_work.life_watch = count_upkeep;
   run_title(c.keys);
   EXPECT_EQ(title_draws(), c.title_draws);
   EXPECT_EQ(courtyard_draws(), c.courtyard_draws);
@@ -126,7 +126,7 @@ TEST_F(MenuTest, DetailsShowTheTournamentScreenAndPause) {
 
 TEST_F(MenuTest, InformationScreensFromTheMenu) {
   od_control.user_location = "The Brenwick Tournament IGM";
-  std::strcpy(player.plain_name, "Galahad");
+  std::strcpy(igm().player.plain_name, "Galahad");
   run_title("v y j");
   const std::string& sent = link.sent();
   size_t about = sent.find("The Brenwick Tournament IGM TM");
@@ -158,12 +158,12 @@ TEST_P(MenuMishap, CostsUpToAllHitPoints) {
   std::set<int> left;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     g_srand(seed);
-    player.hit_points = 10;
+    igm().player.hit_points = 10;
     link.clear_sent();
     run_title(c.keys);
-    ASSERT_GE(player.hit_points, 0);
-    ASSERT_LE(player.hit_points, 10);
-    left.insert(player.hit_points);
+    ASSERT_GE(igm().player.hit_points, 0);
+    ASSERT_LE(igm().player.hit_points, 10);
+    left.insert(igm().player.hit_points);
     const std::string& sent = link.sent();
     EXPECT_NE(sent.find(c.message), std::string::npos);
     EXPECT_NE(sent.find("Next time watch what you are doing."), std::string::npos);
@@ -173,9 +173,9 @@ TEST_P(MenuMishap, CostsUpToAllHitPoints) {
 
 TEST_P(MenuMishap, NothingLeftToLose) {
   const MishapCase& c = GetParam();
-  player.hit_points = 0;
+  igm().player.hit_points = 0;
   run_title(c.keys);
-  EXPECT_EQ(player.hit_points, 0);
+  EXPECT_EQ(igm().player.hit_points, 0);
   EXPECT_NE(link.sent().find(c.message), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 
 #include "kit_fixture.h"
 #include "sdk/screens.h"
+#include "tournament/events/axe_art.h"
 
 namespace {
 

@@ -1,0 +1,18 @@
+// The module's key wait: one key at a time, with the idle upkeep between keys, and the pause.
+#pragma once
+
+#include "sdk/module.h"
+
+// The services run between keys (the actions other nodes sent, the life watch) install themselves in
+// igm().idle_work; while a slot is empty nothing is done for it. Every menu pass and GetMenu's wait run them.
+
+// Both, once: how every menu pass begins.
+void NodeUpkeep();
+
+// One key, upper case, never 0. Keys typed before the call are dropped. With polltime 0 it waits
+// blocking and runs the upkeep once after the key; otherwise each pass of its wait runs the upkeep
+// (actions every third pass) and then waits up to polltime ms for a key.
+char GetMenu();
+// The pause: "< Press any key to continue >" and one key. (Named g_pause: the C library's pause()
+// from <unistd.h> takes the plain name.)
+void g_pause();

@@ -1,0 +1,23 @@
+#include "sdk/text_file.h"
+
+bool read_text_line(FILE* file, std::string& line, size_t max_length) {
+  line.clear();
+  int c = std::fgetc(file);
+  if (c == EOF) return false;
+  for (; c != EOF; c = std::fgetc(file)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::fgetc(file);
+      if (next != '\n' && next != EOF) std::ungetc(next, file);
+      break;
+    }
+    if (line.size() < max_length) line += static_cast<char>(c);
+  }
+  return true;
+}
+
+bool write_crlf_line(FILE* file, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fputs("\r\n", file);
+  return !std::ferror(file);
+}
