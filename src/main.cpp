@@ -12,6 +12,7 @@
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/npc.h"
 #include "sdk/paths.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
@@ -79,6 +80,7 @@ void LordForm(int argc, char** argv) {
   igm().majorbbs = argc == 4 ? 1 : 0;
   RemoveTempFiles();
   InitLord(1);
+  InitNPC();
   AnswerbackTest();
 }
 
