@@ -18,6 +18,7 @@
 #include "sdk/visit.h"
 #include "tournament/identity.h"
 #include "tournament/menus.h"
+#include "tournament/setup_screen.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     command_line();
     return 1;
   }
-  if (strcasecmp(argv[1], "config") == 0) NotInThisBuild("config");
+  if (strcasecmp(argv[1], "config") == 0) Config();
   if (strcasecmp(argv[1], "MAINTAIN") == 0) NotInThisBuild("MAINTAIN");
   if (!ValidNode(argv[1])) {
     command_line();
