@@ -12,11 +12,13 @@
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/npc.h"
 #include "sdk/paths.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
 #include "tournament/menus.h"
+#include "tournament/setup_screen.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ void LordForm(int argc, char** argv) {
   igm().majorbbs = argc == 4 ? 1 : 0;
   RemoveTempFiles();
   InitLord(1);
+  InitNPC();
   AnswerbackTest();
 }
 
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
     command_line();
     return 1;
   }
-  if (strcasecmp(argv[1], "config") == 0) NotInThisBuild("config");
+  if (strcasecmp(argv[1], "config") == 0) Config();
   if (strcasecmp(argv[1], "MAINTAIN") == 0) NotInThisBuild("MAINTAIN");
   if (!ValidNode(argv[1])) {
     command_line();
