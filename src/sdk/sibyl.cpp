@@ -29,7 +29,7 @@ void hoard_fields(Io& io, H& h) {
 }  // namespace
 
 void UpdateSibyl(int32_t gold, int16_t gems, int mode, int to_npc) {
-  std::string path = igm().doorpath + "SIBYL.DAT";
+  std::string path = host_file(igm().doorpath + "SIBYL.DAT");
   int32_t loot_gold = 0;
   int16_t loot_gems = 0;
   {
@@ -75,4 +75,19 @@ void UpdateSibyl(int32_t gold, int16_t gems, int mode, int to_npc) {
   }
   taker.gold += loot_gold;
   taker.gems = static_cast<int16_t>(taker.gems + loot_gems);
+}
+
+void ReadSibylHoard(int32_t& gold, int16_t& gems) {
+  gold = 0;
+  gems = 0;
+  std::string path = host_file(igm().doorpath + "SIBYL.DAT");
+  if (!file_exists(path)) return;
+  SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
+  unsigned char bytes[kHoardSize] = {};
+  if (!file || !read_record_at(file.get(), 0, bytes, sizeof bytes)) return;
+  Hoard hoard;
+  FieldReader reader(bytes);
+  hoard_fields(reader, hoard);
+  gold = hoard.gold;
+  gems = hoard.gems;
 }
