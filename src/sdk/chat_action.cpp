@@ -28,27 +28,18 @@ void fill_text(char (&out)[ChatCall::kTextBytes], const char* text, ChatFill fil
 // Builds the texts of a row and says where they go.
 void build(const ChatKeyword& row, ChatCall& call) {
   switch (row.form) {
-    case ChatForm::kNotice:
-      call.chat_only = 0;
-      break;
+    case ChatForm::kNotice: call.chat_only = 0; break;
     case ChatForm::kPage:
       call.chat_only = 0;
       call.action_target = call.target;
       break;
-    case ChatForm::kChallenge:
-      call.action_target = call.target;
-      break;
+    case ChatForm::kChallenge: call.action_target = call.target; break;
     case ChatForm::kWhisper:
-    case ChatForm::kDirected:
-      call.chat_target = call.target;
-      break;
+    case ChatForm::kDirected: call.chat_target = call.target; break;
     case ChatForm::kOwn:
     case ChatForm::kAimed:
-    case ChatForm::kPlain:
-      break;
-    case ChatForm::kEffect:
-      row.effect(call);
-      return;
+    case ChatForm::kPlain: break;
+    case ChatForm::kEffect: row.effect(call); return;
   }
   bool action = row.form == ChatForm::kNotice || row.form == ChatForm::kPage || row.form == ChatForm::kChallenge;
   auto& texts = action ? call.act : call.line;

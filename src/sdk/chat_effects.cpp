@@ -73,7 +73,8 @@ void Attack(ChatCall& call) {
       put(call.act[0], "`Bright red`%s `red`did a `bright white`Power Move", call.actor);
       put(call.act[1], "`red` on you for `Bright green`%d `red`damage! \n\r", damage);
     } else {
-      put(call.act[0], "`Bright red`%s `red`has attacked you for `Bright green`%d `red`damage! \n\r", call.actor, damage);
+      put(call.act[0], "`Bright red`%s `red`has attacked you for `Bright green`%d `red`damage! \n\r", call.actor,
+          damage);
     }
     if (call.user_sees()) {
       od_printf("`Dark Green`You hit `Bright green`%s`dark green` for `bright green`%d`dark green` damage!\n\r",
@@ -81,7 +82,8 @@ void Attack(ChatCall& call) {
     }
     call.changes.hit_points = to_int16(-damage);
   }
-  put(call.line[0], "`Bright Green`%s `Dark Green`attacked `bright green`%s`dark green`.\n\r", call.actor, victim.c_str());
+  put(call.line[0], "`Bright Green`%s `Dark Green`attacked `bright green`%s`dark green`.\n\r", call.actor,
+      victim.c_str());
   call.action_target = call.target;
 }
 
@@ -115,14 +117,15 @@ void Heal(ChatCall& call) {
     PlayerRecord& npc = igm().npc;
     int16_t healed = pay_for_healing(npc, npc.max_hit_points - npc.hit_points, npc.level);
     npc.hit_points = to_int16(npc.hit_points + healed);
-    put(call.line[0], "`Bright white`%s `cyan`healed %sself of `bright cyan`%d`cyan` points of damage! \n\r", call.actor,
-        npc.sex == 0 ? "him" : "her", healed);
+    put(call.line[0], "`Bright white`%s `cyan`healed %sself of `bright cyan`%d`cyan` points of damage! \n\r",
+        call.actor, npc.sex == 0 ? "him" : "her", healed);
     return;
   }
   const PlayerRecord& patient = call.scratch;
   int16_t healed = pay_for_healing(igm().player, patient.max_hit_points - patient.hit_points, patient.level);
   call.changes.hit_points = healed;
-  put(call.line[0], "`Bright white`%s `cyan`healed `bright white`%s`cyan` of `bright cyan`%d`cyan` points of damage! \n\r",
+  put(call.line[0],
+      "`Bright white`%s `cyan`healed `bright white`%s`cyan` of `bright cyan`%d`cyan` points of damage! \n\r",
       call.actor, patient.plain_name, healed);
   put(call.act[0], "`Bright white`%s `cyan`healed you of `bright cyan`%d`cyan` points of damage! \n\r", call.actor,
       healed);
@@ -152,7 +155,8 @@ void Carrot(ChatCall& call) {
 
 void CatchGnome(ChatCall& call) {
   PlayerRecord& player = igm().player;
-  put(call.line[0], "`Bright Green`%s `Dark Green` caught a gnome!  The reward wasn't worth the warts.\n\r", call.actor);
+  put(call.line[0], "`Bright Green`%s `Dark Green` caught a gnome!  The reward wasn't worth the warts.\n\r",
+      call.actor);
   if (call.user_sees()) od_printf("`Bright Green`Good job!`dark green`  You caught a gnome!\n\r");
   if (draw(player.max_hit_points / 2) > player.hit_points) {
     player.hit_points = to_int16(player.hit_points + 1);
@@ -168,7 +172,8 @@ void FoodFight(ChatCall& call) {
 
 void Glendock(ChatCall& call) {
   PlayerRecord& player = igm().player;
-  put(call.line[0], "%s", "`Bright Green`Glendock `Dark Green` - A clan of Scottish highlanders that are mighty warriors.\n\r");
+  put(call.line[0], "%s",
+      "`Bright Green`Glendock `Dark Green` - A clan of Scottish highlanders that are mighty warriors.\n\r");
   if (draw(player.max_hit_points) / (2 * std::max<int>(player.level, 1)) > player.charm) {
     player.charm = to_int16(player.charm + 1);
     if (call.user_sees()) od_printf("`Bright Yellow`You are getting almost as good looking as the author.\n\r");
@@ -179,7 +184,8 @@ void SibylStats(ChatCall& call) {
   int32_t gold = 0;
   int16_t gems = 0;
   ReadSibylHoard(gold, gems);
-  put(call.line[0], "`bright blue`\"I have `blue`%ld `bright blue` gold and `blue`%d`bright blue` gems, if you must know!\"\n\r",
+  put(call.line[0],
+      "`bright blue`\"I have `blue`%ld `bright blue` gold and `blue`%d`bright blue` gems, if you must know!\"\n\r",
       static_cast<long>(gold), gems);
 }
 
@@ -190,12 +196,16 @@ void Hook(ChatCall& call) {
     put(call.line[0], "`Bright Green`%s `Dark Green` tried to strike you with a big fist, but missed.\n\r", call.actor);
     if (call.user_sees()) od_printf("`Dark green`You missed `bright green`%s`dark green`.\n\r", victim);
   } else {
-    put(call.act[0], "`Bright Green`%s `Dark Green` has struck you with a solid right hook for `Bright green`%d `dark green` damage!\n\r",
+    put(call.act[0],
+        "`Bright Green`%s `Dark Green` has struck you with a solid right hook for `Bright green`%d `dark green` "
+        "damage!\n\r",
         call.actor, damage);
     call.changes.hit_points = to_int16(-damage);
     if (call.user_sees()) {
-      od_printf("`Dark green`Your right handed hook did `bright green`%d`dark green` damage to `bright green`%s`dark green`.\n\r",
-                damage, victim);
+      od_printf(
+          "`Dark green`Your right handed hook did `bright green`%d`dark green` damage to `bright green`%s`dark "
+          "green`.\n\r",
+          damage, victim);
     }
   }
   call.action_target = call.target;
@@ -229,8 +239,10 @@ void RobSibyl(ChatCall& call) {
   PlayerRecord& struck = call.by_npc == 1 ? igm().npc : igm().player;
   struck.hit_points = to_int16(struck.hit_points - bolt);
   if (call.user_sees()) {
-    od_printf("`bright blue`Minerva`dark green` caught you stealing from her, and cast a lightning bolt for `bright green`%d`dark green` damage.\n\r",
-              bolt);
+    od_printf(
+        "`bright blue`Minerva`dark green` caught you stealing from her, and cast a lightning bolt for `bright "
+        "green`%d`dark green` damage.\n\r",
+        bolt);
   }
 }
 
@@ -266,17 +278,22 @@ void Sleep(ChatCall& call) {
   Announce(sleeping, "", "", call.chat_target, call.by_npc);
   if (call.by_npc == 1) {
     PlayerRecord& npc = igm().npc;
-    npc.hit_points = to_int16(std::min<int>(npc.max_hit_points, npc.hit_points + draw(npc.max_hit_points - npc.hit_points)));
+    npc.hit_points =
+        to_int16(std::min<int>(npc.max_hit_points, npc.hit_points + draw(npc.max_hit_points - npc.hit_points)));
     return;
   }
   bool rested = sleep_for(draw(player.max_hit_points - player.hit_points));
   if (rested) {
-    od_printf("`Dark Green`You feel well rested, and alert. (`bright green`%d `dark green` of `Bright green`%d`dark green` hit points)\n\r",
-              player.hit_points, player.max_hit_points);
+    od_printf(
+        "`Dark Green`You feel well rested, and alert. (`bright green`%d `dark green` of `Bright green`%d`dark green` "
+        "hit points)\n\r",
+        player.hit_points, player.max_hit_points);
     put(call.line[0], "`Bright Green`%s `Dark Green`is now well rested!\n\r", call.actor);
   } else {
-    od_printf("`Dark Green`You were rudely awakened.  (`bright green`%d `dark green` of `Bright green`%d`dark green` hit points)\n\r",
-              player.hit_points, player.max_hit_points);
+    od_printf(
+        "`Dark Green`You were rudely awakened.  (`bright green`%d `dark green` of `Bright green`%d`dark green` hit "
+        "points)\n\r",
+        player.hit_points, player.max_hit_points);
     put(call.line[0], "`Bright Green`%s `Dark Green`has been wakened!\n\r", call.actor);
   }
 }

@@ -23,7 +23,7 @@ struct ChatCall {
   ActionChanges changes;          // sent with the action texts
   int action_target = -5;
   int chat_target = -5;
-  int chat_only = 1;              // 1: actions reach a node only while its caller is in the chat area
+  int chat_only = 1;  // 1: actions reach a node only while its caller is in the chat area
 
   // What the caller is shown only when the caller acts (not a non-player character).
   bool user_sees() const { return by_npc == 0; }
@@ -35,11 +35,11 @@ enum class ChatForm : uint8_t {
   kPage,       // to the target node, while a caller is on line there
   kChallenge,  // to the target node, while its caller is in the chat area
   // A chat line.
-  kWhisper,    // to the target node's chat
-  kOwn,        // an emote with the actor's name, to everyone in the chat area
-  kAimed,      // an emote with the actor's name, then the victim's, to everyone in the chat area
-  kDirected,   // an emote to the target node's chat only
-  kPlain,      // an emote without a name, to everyone in the chat area
+  kWhisper,   // to the target node's chat
+  kOwn,       // an emote with the actor's name, to everyone in the chat area
+  kAimed,     // an emote with the actor's name, then the victim's, to everyone in the chat area
+  kDirected,  // an emote to the target node's chat only
+  kPlain,     // an emote without a name, to everyone in the chat area
   // A behaviour of its own.
   kEffect,
 };

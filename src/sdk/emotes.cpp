@@ -22,7 +22,7 @@ using chat_effects::SibylStats;
 using chat_effects::Sleep;
 
 constexpr ChatKeyword system_keyword(const char* word, ChatForm form, ChatFill fill, const char* text1,
-                             const char* text2 = nullptr) {
+                                     const char* text2 = nullptr) {
   return {word, form, fill, text1, text2, nullptr};
 }
 constexpr ChatKeyword own(const char* word, const char* text) {
@@ -46,28 +46,36 @@ using enum ChatFill;
 
 constexpr ChatKeyword kKeywords[] = {
     // ---- System keywords: the module's own six ----
-    system_keyword("LOGONNOW!", kNotice, kActorProgram, "`Bright Green`%s `Dark Green`has arrived at `Bright green`%s!\n\r"),
-    system_keyword("LOGOFFNOW!", kNotice, kActorProgram, "`Bright Green`%s `Dark Green`has departed `Bright green`%s!\n\r"),
+    system_keyword("LOGONNOW!", kNotice, kActorProgram,
+                   "`Bright Green`%s `Dark Green`has arrived at `Bright green`%s!\n\r"),
+    system_keyword("LOGOFFNOW!", kNotice, kActorProgram,
+                   "`Bright Green`%s `Dark Green`has departed `Bright green`%s!\n\r"),
     system_keyword("DEAD!USER", kNotice, kActor, "`Bright Green`%s `Dark Green`has been `bright red`killed!!\n\r"),
     system_keyword("FAIRYALIVE", kNotice, kActor,
                    "`Bright Green`%s `Dark Green`has been saved by a `bright yellow`fairy`green`!\n\r"),
     system_keyword("REVIVEUSER", kNotice, kActor, "`Bright green`%s `Dark Green`has been resurrected by Minerva!\n\r"),
-    system_keyword("NEW!NPC!", kNotice, kActor, "`Bright Green`%s `Dark Green`has entered `magenta`Kelmora`dark green`!\n\r",
+    system_keyword("NEW!NPC!", kNotice, kActor,
+                   "`Bright Green`%s `Dark Green`has entered `magenta`Kelmora`dark green`!\n\r",
                    "`Bright Green`You might want to find your way to the `bright green`Skarnhall of Warriors!\n\r"),
 
     // ---- System keywords of the chat area ----
     system_keyword("ALLDEAD", kNotice, kNothing, "`Dark Green`You have been killed in the IGM.  Therefore, you are\n\r",
                    "`Dark Green`being returned to LORD.\n\r"),
-    system_keyword("ENTERCHAT!", kNotice, kActor, "`Bright Green`%s `Dark Green`has entered the Skarnhall of Warriors!\n\r"),
-    system_keyword("EXITCHAT!", kNotice, kActor, "`Bright Green`%s `Dark Green`has left the Skarnhall of Warriors!\n\r"),
-    system_keyword("NEEDHEALTH", kPage, kNothing, "`green`The old Sibyl woman approaches you quickly.\n\r",
-                   "`bright blue`\"I just wanted to warn you about your poor health.\"`green` - `bright blue`Minerva\n\r"),
-    system_keyword("PAGEUSER", kPage, kActor, "`Bright Green`%s `Dark Green`is paging you from the Skarnhall of Warriors! \n\r",
+    system_keyword("ENTERCHAT!", kNotice, kActor,
+                   "`Bright Green`%s `Dark Green`has entered the Skarnhall of Warriors!\n\r"),
+    system_keyword("EXITCHAT!", kNotice, kActor,
+                   "`Bright Green`%s `Dark Green`has left the Skarnhall of Warriors!\n\r"),
+    system_keyword(
+        "NEEDHEALTH", kPage, kNothing, "`green`The old Sibyl woman approaches you quickly.\n\r",
+        "`bright blue`\"I just wanted to warn you about your poor health.\"`green` - `bright blue`Minerva\n\r"),
+    system_keyword("PAGEUSER", kPage, kActor,
+                   "`Bright Green`%s `Dark Green`is paging you from the Skarnhall of Warriors! \n\r",
                    "`Dark Green`Enter the skarnhall to chat or battle with others on-line! \n\r"),
     system_keyword("WHISPER", kWhisper, kActorNode,
                    "`dark green`...Shhhh...`Bright Green`%s `Dark Green`whispered the following to you from node "
                    "`bright green`%s.\n\r"),
-    system_keyword("WANTTOF", kChallenge, kWeapon, "`Bright red`Want to test your luck against my `red`%s`bright red`?\n\r"),
+    system_keyword("WANTTOF", kChallenge, kWeapon,
+                   "`Bright red`Want to test your luck against my `red`%s`bright red`?\n\r"),
     effect("ATTACK", Attack),
     effect("HEAL", Heal),
 

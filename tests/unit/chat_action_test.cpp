@@ -1,5 +1,7 @@
 // Keyword actions and emotes: the one keyword table (every emote there, texts that format safely), what
 // each kind of keyword sends where, and the keywords with behaviours of their own.
+#include "sdk/chat_action.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "host_files_fixture.h"
 #include "sdk/actions.h"
-#include "sdk/chat_action.h"
 #include "sdk/chat_keywords.h"
 #include "sdk/random.h"
 
@@ -29,31 +30,32 @@ struct EmoteForm {
 // Every emote, by form; the last group are those with a behaviour of their own.
 const EmoteForm kEmotes[] = {
     {ChatForm::kOwn,
-     {"ANGRY", "APPLAUD", "BARK",  "BEAVIS", "BLUSH",  "BONER",   "BUTTHEAD", "BYE",     "CHEAT",   "COUGH",
-      "CRY",   "DROOL",   "DUNCE", "DWEEB",  "ECSTASY", "FOOL",   "GOODBYE",  "GRIN",    "GROAN",   "GROPE",
-      "GROWL", "GRUMBLE", "HAPPY", "HORNY",  "HUH",    "IGNORE",  "JOKE",     "LAUGH",   "MEOW",    "MOAN",
-      "MOSH",  "MUMBLE",  "NOD",   "OUCH",   "PANT",   "PONDER",  "POUT",     "PURR",    "QUIET",   "ROCK",
-      "SAD",   "SCREAM",  "SERIOUS", "SHOCK", "SING",  "SLITHER", "SMELL",    "SMILE",   "SNICKER", "SNEEZE",
-      "SOB",   "TAGALL",  "UPSET", "WHISTLE", "YAWN",  "ZOO"}},
+     {"ANGRY", "APPLAUD", "BARK",    "BEAVIS",  "BLUSH",   "BONER",   "BUTTHEAD", "BYE",   "CHEAT",   "COUGH",
+      "CRY",   "DROOL",   "DUNCE",   "DWEEB",   "ECSTASY", "FOOL",    "GOODBYE",  "GRIN",  "GROAN",   "GROPE",
+      "GROWL", "GRUMBLE", "HAPPY",   "HORNY",   "HUH",     "IGNORE",  "JOKE",     "LAUGH", "MEOW",    "MOAN",
+      "MOSH",  "MUMBLE",  "NOD",     "OUCH",    "PANT",    "PONDER",  "POUT",     "PURR",  "QUIET",   "ROCK",
+      "SAD",   "SCREAM",  "SERIOUS", "SHOCK",   "SING",    "SLITHER", "SMELL",    "SMILE", "SNICKER", "SNEEZE",
+      "SOB",   "TAGALL",  "UPSET",   "WHISTLE", "YAWN",    "ZOO"}},
     {ChatForm::kAimed,
-     {"ANGER",   "ARMWRESTL", "BEAT-UP",  "BOW",      "BUY",     "CARESS",  "COMFORT",  "CUDDLE",   "CURTSY",
-      "DANCE",   "DIP",       "DORK",     "DROP",     "DUEL",    "EMBRACE", "EXAMINE",  "EXCITE",   "FEEL",
-      "FLIRT",   "FONDLE",    "FORGIVE",  "GLARE",    "GLOW",    "GOOSE",   "GRAB",     "GREET",    "HANDSHAKE",
-      "HATE",    "HELLO",     "HIGHFIVE", "HISS",     "HOSE",    "HUG",     "IMPRESS",  "JAB",      "KICK",
-      "KISS",    "KLEENEX",   "LAUGHAT",  "LAUGHWITH", "LIE",    "LICK",    "LOOK",     "LOVE",     "MASSAGE",
-      "MOON",    "NIBBLE",    "NOTICE",   "NUDGE",    "PET",     "PICK-UP", "PINCH",    "POINT",    "PUNCH",
-      "ROSE",    "RUB",       "SALUTE",   "SAY MAYBE", "SAY NO", "SAY YES", "SCRATCH",  "SEDUCE",   "SHAKE",
-      "SHOW",    "SIT",       "SLAM",     "SLAP",     "SLIME",   "SLIP",    "SMACK",    "SORRY",    "SPANK",
-      "SPITON",  "SQUEEZE",   "STAB",     "STARE",    "STEAL",   "STROKE",  "TEASE",    "TELL",     "THANK",
-      "TICKLE",  "TONGUE",    "TOUCH",    "VOODOO",   "WAVE",    "WELCOME", "WHINE",    "WINK",     "YELL"}},
+     {"ANGER",  "ARMWRESTL", "BEAT-UP",  "BOW",       "BUY",    "CARESS",  "COMFORT", "CUDDLE", "CURTSY",
+      "DANCE",  "DIP",       "DORK",     "DROP",      "DUEL",   "EMBRACE", "EXAMINE", "EXCITE", "FEEL",
+      "FLIRT",  "FONDLE",    "FORGIVE",  "GLARE",     "GLOW",   "GOOSE",   "GRAB",    "GREET",  "HANDSHAKE",
+      "HATE",   "HELLO",     "HIGHFIVE", "HISS",      "HOSE",   "HUG",     "IMPRESS", "JAB",    "KICK",
+      "KISS",   "KLEENEX",   "LAUGHAT",  "LAUGHWITH", "LIE",    "LICK",    "LOOK",    "LOVE",   "MASSAGE",
+      "MOON",   "NIBBLE",    "NOTICE",   "NUDGE",     "PET",    "PICK-UP", "PINCH",   "POINT",  "PUNCH",
+      "ROSE",   "RUB",       "SALUTE",   "SAY MAYBE", "SAY NO", "SAY YES", "SCRATCH", "SEDUCE", "SHAKE",
+      "SHOW",   "SIT",       "SLAM",     "SLAP",      "SLIME",  "SLIP",    "SMACK",   "SORRY",  "SPANK",
+      "SPITON", "SQUEEZE",   "STAB",     "STARE",     "STEAL",  "STROKE",  "TEASE",   "TELL",   "THANK",
+      "TICKLE", "TONGUE",    "TOUCH",    "VOODOO",    "WAVE",   "WELCOME", "WHINE",   "WINK",   "YELL"}},
     {ChatForm::kDirected, {"Gnome", "Koran", "TAG", "ZOOM"}},
     {ChatForm::kPlain, {"BELCH"}},
 };
-const char* const kEmotesWithBehaviour[] = {"BRIBE", "CARROT", "CATCHGNOME", "FOODFIGHT", "GLENDOCK", "Vesk", "SIBYLSTATS",
-                                            "hook",  "kook",   "ROB",        "ROBSIBYL",  "SLEEP",    "ZONK"};
-const char* const kSystemKeywords[] = {"LOGONNOW!", "LOGOFFNOW!", "DEAD!USER", "FAIRYALIVE", "REVIVEUSER",
-                                       "NEW!NPC!",  "ALLDEAD",    "ENTERCHAT!", "EXITCHAT!", "NEEDHEALTH",
-                                       "PAGEUSER",  "WHISPER",    "WANTTOF",   "ATTACK",     "HEAL"};
+const char* const kEmotesWithBehaviour[] = {"BRIBE",    "CARROT",     "CATCHGNOME", "FOODFIGHT", "GLENDOCK",
+                                            "Vesk",     "SIBYLSTATS", "hook",       "kook",      "ROB",
+                                            "ROBSIBYL", "SLEEP",      "ZONK"};
+const char* const kSystemKeywords[] = {"LOGONNOW!", "LOGOFFNOW!", "DEAD!USER",  "FAIRYALIVE", "REVIVEUSER",
+                                       "NEW!NPC!",  "ALLDEAD",    "ENTERCHAT!", "EXITCHAT!",  "NEEDHEALTH",
+                                       "PAGEUSER",  "WHISPER",    "WANTTOF",    "ATTACK",     "HEAL"};
 
 TEST(ChatKeywordTable, HoldsEveryEmoteInItsFormAndEverySystemKeyword) {
   size_t emotes = 0;
@@ -229,8 +231,8 @@ class Chat : public HostFiles {
 };
 
 bool no_changes(const ActionChanges& c) {
-  return c.hit_points == 0 && c.max_hit_points == 0 && c.charm == 0 && c.experience == 0 && c.gold == 0 && c.bank == 0 &&
-         c.lays == 0 && c.kids == 0 && c.strength == 0 && c.defense == 0 && c.forest_fights == 0 &&
+  return c.hit_points == 0 && c.max_hit_points == 0 && c.charm == 0 && c.experience == 0 && c.gold == 0 &&
+         c.bank == 0 && c.lays == 0 && c.kids == 0 && c.strength == 0 && c.defense == 0 && c.forest_fights == 0 &&
          c.player_fights == 0 && c.gems == 0;
 }
 
@@ -243,10 +245,13 @@ struct ModuleKeywordCase {
 };
 
 const ModuleKeywordCase kModuleKeywords[] = {
-    {"LogOn", "logonnow!", 0, "`Bright Green`Hero `Dark Green`has arrived at `Bright green`Brenwick Tournament!\n\r", ""},
-    {"LogOff", "LOGOFFNOW!", 0, "`Bright Green`Hero `Dark Green`has departed `Bright green`Brenwick Tournament!\n\r", ""},
+    {"LogOn", "logonnow!", 0, "`Bright Green`Hero `Dark Green`has arrived at `Bright green`Brenwick Tournament!\n\r",
+     ""},
+    {"LogOff", "LOGOFFNOW!", 0, "`Bright Green`Hero `Dark Green`has departed `Bright green`Brenwick Tournament!\n\r",
+     ""},
     {"Dead", "DEAD!USER", 0, "`Bright Green`Hero `Dark Green`has been `bright red`killed!!\n\r", ""},
-    {"Fairy", "FAIRYALIVE", 0, "`Bright Green`Hero `Dark Green`has been saved by a `bright yellow`fairy`green`!\n\r", ""},
+    {"Fairy", "FAIRYALIVE", 0, "`Bright Green`Hero `Dark Green`has been saved by a `bright yellow`fairy`green`!\n\r",
+     ""},
     {"Revive", "REVIVEUSER", 0, "`Bright green`Hero `Dark Green`has been resurrected by Minerva!\n\r", ""},
     {"NewNpc", "NEW!NPC!", 1, "`Bright Green`Hero `Dark Green`has entered `magenta`Kelmora`dark green`!\n\r",
      "`Bright Green`You might want to find your way to the `bright green`Skarnhall of Warriors!\n\r"},
@@ -319,9 +324,11 @@ TEST_F(Chat, SystemKeywordsOfTheChatAreaReachTheirTargets) {
   ChatAction("Hero", "WANTTOF", 3, 0, 0);
   ChatAction("Hero", "WHISPER", 3, 0, 0);
   ASSERT_EQ(actions_of(2).size(), 1u);
-  EXPECT_STREQ(actions_of(2)[0].text1, "`Bright Green`Hero `Dark Green`is paging you from the Skarnhall of Warriors! \n\r");
+  EXPECT_STREQ(actions_of(2)[0].text1,
+               "`Bright Green`Hero `Dark Green`is paging you from the Skarnhall of Warriors! \n\r");
   ASSERT_EQ(actions_of(3).size(), 1u);
-  EXPECT_STREQ(actions_of(3)[0].text1, "`Bright red`Want to test your luck against my `red`Rusty Spoon`bright red`?\n\r");
+  EXPECT_STREQ(actions_of(3)[0].text1,
+               "`Bright red`Want to test your luck against my `red`Rusty Spoon`bright red`?\n\r");
   EXPECT_EQ(chat_of(3), std::vector<std::string>{"`dark green`...Shhhh...`Bright Green`Hero `Dark Green`whispered the "
                                                  "following to you from node `bright green`1.\n\r"});
 }
@@ -366,7 +373,8 @@ TEST_P(Attacks, DamageStaysInItsRangeAndPowerMovesDoubleIt) {
     link.clear_sent();
     g_srand(seed);
     ChatAction("Hero", "ATTACK", 2, 0, 0);
-    ASSERT_EQ(chat_of(2), std::vector<std::string>{"`Bright Green`Hero `Dark Green`attacked `bright green`Chatty`dark green`.\n\r"})
+    ASSERT_EQ(chat_of(2),
+              std::vector<std::string>{"`Bright Green`Hero `Dark Green`attacked `bright green`Chatty`dark green`.\n\r"})
         << "the victim goes by the chat alias of its node";
     std::vector<ActionRecord> got = actions_of(2);
     if (c.most == 0) {
@@ -460,7 +468,8 @@ TEST_F(Chat, ANonPlayerCharacterHealsItselfAtOnce) {
   EXPECT_EQ(npc.hit_points, 50);
   EXPECT_EQ(npc.gold, 400);
   EXPECT_FALSE(exists(NodeFile("ACTION", kOwnNode)));
-  EXPECT_EQ(chat_of(kOwnNode)[0], "`Bright white`Grendel `cyan`healed herself of `bright cyan`30`cyan` points of damage! \n\r");
+  EXPECT_EQ(chat_of(kOwnNode)[0],
+            "`Bright white`Grendel `cyan`healed herself of `bright cyan`30`cyan` points of damage! \n\r");
 }
 
 // ---- The other behaviours ----
@@ -509,10 +518,13 @@ TEST_F(Chat, TheSibylTellsHerHoard) {
   put16(hoard, 4, 78);
   write_bytes(module_dir + "SIBYL.DAT", hoard);
   ChatAction("Hero", "SIBYLSTATS", TARGET_EVERY_NODE, 0, 0);
-  EXPECT_EQ(chat_of(2), (std::vector<std::string>{
-                            "`bright blue`\"I have `blue`0 `bright blue` gold and `blue`0`bright blue` gems, if you must know!\"\n\r",
-                            "`bright blue`\"I have `blue`123456 `bright blue` gold and `blue`78`bright blue` gems, if you must know!\"\n\r",
-                        }));
+  EXPECT_EQ(
+      chat_of(2),
+      (std::vector<std::string>{
+          "`bright blue`\"I have `blue`0 `bright blue` gold and `blue`0`bright blue` gems, if you must know!\"\n\r",
+          "`bright blue`\"I have `blue`123456 `bright blue` gold and `blue`78`bright blue` gems, if you must "
+          "know!\"\n\r",
+      }));
 }
 
 TEST_F(Chat, ASleepWithoutRestSendsNothing) {

@@ -2,6 +2,8 @@
 // the end of the visit, and spell bonuses running out. A visit that ends runs in a death test's child;
 // what the parent checks comes back in a file the before-exit callback writes, and in the files the
 // child wrote (the Sibyl's hoard, the other node's actions).
+#include "sdk/life_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,18 +13,11 @@
 
 #include "host_files_fixture.h"
 #include "sdk/actions.h"
-#include "sdk/life_watch.h"
 #include "sdk/random.h"
 
 namespace {
 
 using namespace host_test;
-
-int32_t get32(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
-  return static_cast<int32_t>(value);
-}
 
 constexpr int kOtherNode = 2;
 constexpr int kResurrectionsOffset = 558;  // in the PLAYERS.INV record
@@ -58,7 +53,8 @@ class LifeWatch : public HostFiles {
   std::vector<std::string> announced() {
     std::string file = read_bytes(NodeFile("ACTION", kOtherNode));
     std::vector<std::string> texts;
-    for (size_t at = 0; at + ActionRecord::kSize <= file.size(); at += ActionRecord::kSize) texts.emplace_back(file.c_str() + at);
+    for (size_t at = 0; at + ActionRecord::kSize <= file.size(); at += ActionRecord::kSize)
+      texts.emplace_back(file.c_str() + at);
     return texts;
   }
   int32_t hoard_gold() { return get32(read_bytes(module_dir + "SIBYL.DAT"), 0); }
@@ -81,6 +77,18 @@ class LifeWatch : public HostFiles {
     in >> end.gold >> end.bank >> end.experience >> end.gems >> end.dead >> end.hit_points >> end.resurrections;
     end.shown.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return end;
+  }
+  // A living caller with defense 25 (a bonus of 5 in it) and strength 33 (a bonus of 3), the spells
+  // cast with these minutes left.
+  void cast(int16_t defense_at, int16_t strength_at) {
+    PlayerRecord& p = igm().player;
+    p.hit_points = 50;
+    p.defense = 25;
+    p.strength = 33;
+    igm().spell[0] = 5;
+    igm().spell[1] = defense_at;
+    igm().spell[2] = 3;
+    igm().spell[3] = strength_at;
   }
   void keys(const std::string& typed) {
     for (char key : typed) link.type(std::string(1, key), 100);
@@ -241,13 +249,7 @@ class Spells : public LifeWatch, public ::testing::WithParamInterface<SpellCase>
 TEST_P(Spells, LastUntilTwoMinutesOfTheCallHavePassed) {
   const SpellCase& c = GetParam();
   PlayerRecord& p = igm().player;
-  p.hit_points = 50;
-  p.defense = 25;
-  p.strength = 33;
-  igm().spell[0] = 5;
-  igm().spell[1] = 30;
-  igm().spell[2] = 3;
-  igm().spell[3] = 30;
+  cast(30, 30);
   od_control.user_timelimit = c.minutes_left;
   keys("k");
   Alive();
@@ -269,13 +271,7 @@ INSTANTIATE_TEST_SUITE_P(LifeWatch, Spells, ::testing::ValuesIn(kSpells),
 
 TEST_F(LifeWatch, OnlyTheSlotThatRanOutEnds) {
   PlayerRecord& p = igm().player;
-  p.hit_points = 50;
-  p.defense = 25;
-  p.strength = 33;
-  igm().spell[0] = 5;
-  igm().spell[1] = 30;
-  igm().spell[2] = 3;
-  igm().spell[3] = 20;
+  cast(30, 20);
   od_control.user_timelimit = 25;
   keys("k");
   ExpireSpells();
