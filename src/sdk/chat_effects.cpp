@@ -197,14 +197,14 @@ void Hook(ChatCall& call) {
     if (call.user_sees()) od_printf("`Dark green`You missed `bright green`%s`dark green`.\n\r", victim);
   } else {
     put(call.act[0],
-        "`Bright Green`%s `Dark Green` has struck you with a solid right hook for `Bright green`%d `dark green` "
-        "damage!\n\r",
+        "`Bright Green`%s `Dark Green` has struck you with a solid right hook for "
+        "`Bright green`%d `dark green` damage!\n\r",
         call.actor, damage);
     call.changes.hit_points = to_int16(-damage);
     if (call.user_sees()) {
       od_printf(
-          "`Dark green`Your right handed hook did `bright green`%d`dark green` damage to `bright green`%s`dark "
-          "green`.\n\r",
+          "`Dark green`Your right handed hook did `bright green`%d`dark green` damage to "
+          "`bright green`%s`dark green`.\n\r",
           damage, victim);
     }
   }
@@ -240,8 +240,8 @@ void RobSibyl(ChatCall& call) {
   struck.hit_points = to_int16(struck.hit_points - bolt);
   if (call.user_sees()) {
     od_printf(
-        "`bright blue`Minerva`dark green` caught you stealing from her, and cast a lightning bolt for `bright "
-        "green`%d`dark green` damage.\n\r",
+        "`bright blue`Minerva`dark green` caught you stealing from her, and cast a lightning bolt for "
+        "`bright green`%d`dark green` damage.\n\r",
         bolt);
   }
 }
@@ -285,14 +285,14 @@ void Sleep(ChatCall& call) {
   bool rested = sleep_for(draw(player.max_hit_points - player.hit_points));
   if (rested) {
     od_printf(
-        "`Dark Green`You feel well rested, and alert. (`bright green`%d `dark green` of `Bright green`%d`dark green` "
-        "hit points)\n\r",
+        "`Dark Green`You feel well rested, and alert. "
+        "(`bright green`%d `dark green` of `Bright green`%d`dark green` hit points)\n\r",
         player.hit_points, player.max_hit_points);
     put(call.line[0], "`Bright Green`%s `Dark Green`is now well rested!\n\r", call.actor);
   } else {
     od_printf(
-        "`Dark Green`You were rudely awakened.  (`bright green`%d `dark green` of `Bright green`%d`dark green` hit "
-        "points)\n\r",
+        "`Dark Green`You were rudely awakened.  "
+        "(`bright green`%d `dark green` of `Bright green`%d`dark green` hit points)\n\r",
         player.hit_points, player.max_hit_points);
     put(call.line[0], "`Bright Green`%s `Dark Green`has been wakened!\n\r", call.actor);
   }

@@ -34,8 +34,8 @@ constexpr SpellSlot kSpellSlots[] = {
 constexpr const char* kFairyLines[] = {
     "`green`As your soul is departing your body, you hear a faint hum coming\n\r",
     "from your pocket.  The fairy is getting away!  As she lunges skyward\n\r",
-    "you start to feel better.  You actually feel ALIVE again!  \n\r\n\rShe is truly a saint for showing you "
-    "mercy.\n\r\n\r",
+    ("you start to feel better.  You actually feel ALIVE again!  \n\r\n\r"
+     "She is truly a saint for showing you mercy.\n\r\n\r"),
 };
 constexpr const char* kMinervaLines[] = {
     "`Dark Green`As your soul is departing your body, a being seems to call to you.  Realizing \n\r",
