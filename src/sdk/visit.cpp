@@ -5,11 +5,14 @@
 #include <string>
 
 #include "door/door.h"
+#include "sdk/actions.h"
+#include "sdk/chat_action.h"
 #include "sdk/config.h"
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/info.h"
+#include "sdk/life_watch.h"
 #include "sdk/player.h"
 #include "sdk/playerlist.h"
 #include "sdk/prompts.h"
@@ -82,6 +85,7 @@ void InitLord(int show_info) {
   igm().max_resurrections = 3;
   igm().exit_on_death = 1;
   igm().read_lord = 0;
+  InstallLifeWatch();
 
   od_control.config_reader = true;
   od_control.config_function = MyConfig;
@@ -107,6 +111,7 @@ void InitLord(int show_info) {
     igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
+  ChatAction(igm().player.plain_name, kLogOnKeyword, TARGET_EVERY_NODE, 0, 0);
   reset_daily_counters();
   WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }
@@ -126,6 +131,8 @@ void BeforeExitFunction() {
   igm().player.hit_points = static_cast<int16_t>(igm().player.hit_points - igm().spell[4]);
 
   FreePlayersList();
+  // Before the caller's record is read there is nobody to see leave.
+  if (igm().read_lord) ChatAction(igm().player.plain_name, kLogOffKeyword, TARGET_EVERY_NODE, 0, 0);
   RemoveTempFiles();
 
   // A caller whose connection is gone is no longer on.

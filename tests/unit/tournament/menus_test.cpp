@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen_fixture.h"
+#include "sdk/life_watch.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -177,6 +178,32 @@ TEST_P(MenuMishap, NothingLeftToLose) {
   run_title(c.keys);
   EXPECT_EQ(igm().player.hit_points, 0);
   EXPECT_NE(link.sent().find(c.message), std::string::npos);
+}
+
+// The next pass of the menu finds the caller dead: Minerva's offer comes before the menu is drawn again.
+TEST_F(MenuTest, AMishapThatTakesTheLastHitPointCallsTheLifeWatch) {
+  PlayerRecord& p = igm().player;
+  p.hit_points = 1;
+  p.max_hit_points = 10;
+  p.level = 1;
+  p.bank = 1000;
+  InstallLifeWatch();
+  uint32_t seed = 1;
+  for (;; ++seed) {  // a draw that takes the last hit point
+    g_srand(seed);
+    if (g_rand(1) == 1) break;
+  }
+  g_srand(seed);
+  // The mishap, its box, the death screen, Minerva's question, the pause after the revival, the way out.
+  type_keys("!xkykj", 1000);
+  Title();
+  const std::string& sent = link.sent();
+  size_t offer = sent.find("Do you will Minerva to resurrect you");
+  ASSERT_NE(offer, std::string::npos);
+  EXPECT_LT(sent.find("Next time watch what you are doing."), offer);
+  EXPECT_NE(sent.find(kTitleMark, offer), std::string::npos) << "the menu again after the revival";
+  EXPECT_EQ(p.hit_points, 10);
+  EXPECT_EQ(p.bank, 800);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuMishap, ::testing::ValuesIn(kMishaps),
