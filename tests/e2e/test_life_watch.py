@@ -23,8 +23,10 @@ def world(tmp_path, qarnair_bin):
 
 
 def told_node_2(world):
+    """What node 2 was told of the caller (the new non-player characters made on the first visit aside)."""
     data = (world.kelmora / "ACTION.2").read_bytes()
-    return [data[at:at + 120].split(b"\0")[0].decode("cp437") for at in range(0, len(data), ACTION_RECORD)]
+    texts = [data[at:at + 120].split(b"\0")[0].decode("cp437") for at in range(0, len(data), ACTION_RECORD)]
+    return [text for text in texts if "has entered" not in text]
 
 
 def enter_dead(world, run_program):
