@@ -26,8 +26,10 @@ constexpr const char* kMenuChoices[] = {
 constexpr const char* kSlotLetters = "ABCDEFGHIJKLMNOPQRST";
 constexpr const char* kPressAnyKey = "Press any key to continue";
 
-// The description window of ViewObject.
-constexpr int kViewLeft = 5, kViewTop = 1, kViewRight = 75, kViewBottom = 7;
+// The description window of ViewObject: six lines inside, the key prompt set into its bottom border
+// (a window ending on row 7 would have the sixth line written over that border).
+constexpr int kViewLeft = 5, kViewTop = 1, kViewRight = 75, kViewBottom = 8;
+constexpr int kViewPromptRow = 8, kViewPromptColumn = 25;
 constexpr int kViewTextColumn = 7;
 constexpr int kViewLineWidth = kViewRight - kViewTextColumn;  // a longer line would cross the border
 constexpr int kDescriptionLines = 6;
@@ -84,7 +86,7 @@ void view_description_window(const TreasureRecord& item) {
     od_printf("%.*s", kViewLineWidth, item.description[line - 1]);
   }
   od_set_attrib(kDescriptionAttrib);
-  od_set_cursor(8, 25);
+  od_set_cursor(kViewPromptRow, kViewPromptColumn);
   od_printf("< Press any key to Continue >");
   od_get_key(true);
   if (window) od_window_remove(window);

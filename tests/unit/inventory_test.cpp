@@ -108,7 +108,8 @@ TEST_F(PackTest, ViewShowsThePictureAndTheDescriptionInAWindow) {
   EXPECT_EQ(text_of(waiting, 2).substr(6, 20), "Charm Amulet, line 1");
   EXPECT_EQ(text_of(waiting, 7).substr(6, 20), "Charm Amulet, line 6");
   EXPECT_EQ(waiting.cells[1][6].attrib, 0x03);
-  EXPECT_EQ(text_of(waiting, 8), std::string(24, ' ') + "< Press any key to Continue >");
+  EXPECT_EQ(text_of(waiting, 8).substr(24, 29), "< Press any key to Continue >") << "set into the bottom border";
+  EXPECT_EQ(text_of(waiting, 8)[4], '\xD4');
   EXPECT_EQ(text_of(waiting, 15).substr(29), "PICTURE-OF-AN-AMULET");
   EXPECT_EQ(row_text(2), "") << "the window is gone, the picture stays";
   EXPECT_EQ(row_text(15).substr(29), "PICTURE-OF-AN-AMULET");
