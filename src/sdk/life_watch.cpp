@@ -12,24 +12,13 @@
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
 #include "sdk/sibyl.h"
+#include "sdk/spells.h"
 
 namespace {
 
 constexpr uint16_t kDeathScreenWaitMs = 500;
-constexpr int kSpellMinutes = 2;  // a bonus lasts until this many minutes of the call have passed
 constexpr int kLeastGemsMinervaTakes = 3;
 constexpr int32_t kResurrectionGoldPerPoint = 20;  // times max hit points times level
-
-// A spell bonus in igm().spell: the bonus at `bonus`, the minutes left when it was cast after it.
-struct SpellSlot {
-  int bonus;
-  int16_t PlayerRecord::*field;
-};
-constexpr SpellSlot kSpellSlots[] = {
-    {0, &PlayerRecord::defense},
-    {2, &PlayerRecord::strength},
-    {4, &PlayerRecord::hit_points},
-};
 
 constexpr const char* kFairyLines[] = {
     "`green`As your soul is departing your body, you hear a faint hum coming\n\r",
@@ -203,27 +192,15 @@ void killed_for_good() {
 }  // namespace
 
 void Alive() {
-  if (player().hit_points > 0) return ExpireSpells();
+  if (player().hit_points > 0) {
+    ExpireSpells();
+    return;
+  }
   if (resurrections_left()) {
     killed_with_resurrections_left();
   } else {
     killed_for_good();
   }
-}
-
-void ExpireSpells() {
-  Module& m = igm();
-  bool wore_off = false;
-  for (const SpellSlot& slot : kSpellSlots) {
-    int16_t& bonus = m.spell[slot.bonus];
-    int16_t& cast_with_minutes_left = m.spell[slot.bonus + 1];
-    if (cast_with_minutes_left == 0 || cast_with_minutes_left - kSpellMinutes < od_control.user_timelimit) continue;
-    m.player.*slot.field = static_cast<int16_t>(m.player.*slot.field - bonus);
-    bonus = 0;
-    cast_with_minutes_left = 0;
-    wore_off = true;
-  }
-  if (wore_off) PromptBox("One or more of your spells wore off.", "Press a key to continue", "ANY", PROMPT_MIDDLE);
 }
 
 void InstallLifeWatch() { igm().idle_work.life_watch = Alive; }

@@ -9,8 +9,5 @@ inline constexpr int kUnlimitedResurrections = 255;
 // Checks the caller's life. A caller who dies for good leaves through the kit's exit (errorlevel 0),
 // which runs the end-of-visit work first.
 void Alive();
-// Takes away each spell bonus (defense, strength, hit points) cast two or more minutes of the call's
-// time ago, and says so in a prompt box when any wore off.
-void ExpireSpells();
 // Makes Alive the idle wait's life watch.
 void InstallLifeWatch();

@@ -17,6 +17,7 @@
 #include "sdk/playerlist.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "sdk/spells.h"
 
 namespace {
 
@@ -125,10 +126,8 @@ void RemoveTempFiles() {
 }
 
 void BeforeExitFunction() {
-  // Spell bonuses last only for the visit.
-  igm().player.defense = static_cast<int16_t>(igm().player.defense - igm().spell[0]);
-  igm().player.strength = static_cast<int16_t>(igm().player.strength - igm().spell[2]);
-  igm().player.hit_points = static_cast<int16_t>(igm().player.hit_points - igm().spell[4]);
+  // Spell bonuses last only for the visit, whatever ends it.
+  ReturnSpellBonuses();
 
   FreePlayersList();
   // Before the caller's record is read there is nobody to see leave.

@@ -3,6 +3,7 @@
 // what the parent checks comes back in a file the before-exit callback writes, and in the files the
 // child wrote (the Sibyl's hoard, the other node's actions).
 #include "sdk/life_watch.h"
+#include "sdk/spells.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "sdk/handover.h"
 #include "sdk/life_watch.h"
 #include "sdk/prompts.h"
+#include "sdk/spells.h"
 #include "sdk/visit.h"
 #include "temp_dir.h"
 
@@ -239,6 +240,23 @@ TEST_F(CallerVisit, TheOtherNodesSeeTheCallerArriveAndLeave) {
             "`Bright Green`Hero `Dark Green`has departed `Bright green`The Brenwick Tournament of Kelmora v2.00!\n\r");
   EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.1")) << "not the caller's own node";
   EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.3")) << "nobody on node 3";
+}
+
+// A caller who hangs up while a spell is in force leaves the record as it was before the spell.
+TEST_F(CallerVisit, ASpellInForceWhenTheCarrierDropsIsTakenBackInTheSavedRecord) {
+  InitLord(0);
+  igm().player.level = 5;
+  const int16_t kPlaneShift[] = {-22, -23, -23, -25};  // Incense Stick, Night Mushroom twice, Wolfsbane
+  for (int slot = 0; slot < 4; ++slot) {
+    igm().player.inventory[slot] = kPlaneShift[slot];
+    igm().player.inventory_uses[slot] = 3;
+  }
+  link.type("FGGI\r", 100);
+  link.hang_up_when_done();
+  EXPECT_EXIT(CastSpell(), ::testing::ExitedWithCode(OD_EXIT_CARRIER), "");
+  std::string record = SavedRecord();
+  EXPECT_EQ(Get16(record, 117), 20) << "defense as it was before Plane Shift";
+  EXPECT_EQ(Get16(SavedExtension(), 2), 2) << "the reagents stay spent";
 }
 
 TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {

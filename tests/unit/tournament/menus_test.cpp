@@ -57,7 +57,9 @@ const WalkCase kWalks[] = {
     {"EnterLeavesInTheHostForm", 1, "\r", 1, 0},
     {"JLeavesInTheHostForm", 1, "j", 1, 0},
     {"OtherKeysRedraw", 0, "xZ9 j", 5, 0},
-    {"KeysOfLaterServicesOnlyRedraw", 0, "AcLpS j", 7, 0},
+    {"KeysOfLaterServicesOnlyRedraw", 0, "ALS j", 5, 0},
+    {"PackAndBack", 0, "c\rj", 2, 0},
+    {"CourierAndBack", 0, "prj", 2, 0},
     {"CourtYardAndBack", 0, "EQJ", 2, 1},
     {"CourtYardLowerCase", 0, "eqj", 2, 1},
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
@@ -100,6 +102,12 @@ TEST_F(MenuTest, TitleTextOverThePicture) {
   EXPECT_EQ(row_text(18), "J)ourney back");
   EXPECT_EQ(attrib_at(1, 1), 0x02);  // dark green
   EXPECT_EQ(attrib_at(6, 1), 0x0A);  // bright green key letter
+}
+
+TEST_F(MenuTest, COpensThePackAndPTheCourier) {
+  run_title("c\rprj");
+  EXPECT_NE(link.sent().find("You carefully open your pack to examine your belongings."), std::string::npos);
+  EXPECT_NE(link.sent().find("As a member of the Royal Couriers, I am"), std::string::npos);
 }
 
 TEST_F(MenuTest, CourtYardText) {
