@@ -1,20 +1,26 @@
 // mkdemo: a small world to try the tournament in, without a BBS.
 //
 //   mkdemo DEMO_DIR PROGRAM      makes DEMO_DIR/lord (LORD's directory: PLAYER.DAT, INFO.1, NODE1.DAT,
-//                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, links
-//                                to PROGRAM and to the screens and archives built beside it)
+//                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, the
+//                                item files TREASURE.DAT and SPECIAL.DAT, links to PROGRAM and to the
+//                                screens and archives built beside it)
 //   mkdemo --hand-over DEMO_DIR  writes INFO.1 afresh (a visit rewrites it) for a local ANSI caller
 //
 // The visit is then: DEMO_DIR/kelmora/qarnair 1 DEMO_DIR/lord/
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "demo_items.h"
 #include "door/door.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
+#include "sdk/treasure.h"
 
 namespace {
 
@@ -93,7 +99,50 @@ PlayerRecord MakeRecord(const DemoPlayer& demo, int16_t account) {
   Copy(record.death_cry, sizeof record.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
   Copy(record.victory_cry, sizeof record.victory_cry, "YES!, I knew I would conquer you.");
   record.account = account;
+  if (account == 0) {
+    int slot = 0;
+    for (const demo::Carried& carried : demo::kDemoPack) {
+      record.inventory[slot] = carried.item;
+      record.inventory_uses[slot] = carried.uses;
+      ++slot;
+    }
+  }
   return record;
+}
+
+TreasureRecord MakeItem(const demo::DemoItem& demo_item) {
+  TreasureRecord item;
+  Copy(item.name, sizeof item.name, demo_item.name);
+  for (int line = 0; line < 8; ++line) Copy(item.description[line], sizeof item.description[line], demo_item.lines[line]);
+  item.picture = demo_item.picture;
+  int16_t* dice[] = {&item.defense_dice, &item.strength_dice, &item.hit_point_dice, &item.max_hit_point_dice,
+                     &item.charm_dice,   &item.gold_dice,     &item.gem_dice,       &item.experience_dice};
+  for (int i = 0; i < 8; ++i) *dice[i] = demo_item.dice[i];
+  return item;
+}
+
+// An item file: the number of records in the 2-byte header, then the records from 1; numbers no item
+// has are blank records.
+bool WriteItemFile(const fs::path& path, bool special) {
+  int last = 0;
+  for (const demo::DemoItem& item : demo::kItems) {
+    if ((item.number < 0) == special) last = std::max(last, std::abs(item.number));
+  }
+  std::vector<unsigned char> bytes(kTreasureHeaderSize + static_cast<size_t>(last) * kTreasureRecordSize, 0);
+  bytes[0] = static_cast<unsigned char>(last & 0xFF);
+  bytes[1] = static_cast<unsigned char>(last >> 8);
+  for (const demo::DemoItem& item : demo::kItems) {
+    if ((item.number < 0) != special) continue;
+    size_t offset = kTreasureHeaderSize + static_cast<size_t>(std::abs(item.number) - 1) * kTreasureRecordSize;
+    write_treasure_record(MakeItem(item), &bytes[offset]);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "mkdemo: cannot write %s\n", path.c_str());
+    return false;
+  }
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // Text files LORD and the host game read have DOS line ends.
@@ -151,7 +200,8 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
   bool ok = WriteHandOver(lord) && WriteConfiguration(kelmora, lord) &&
             WriteText(lord / "NODE1.DAT", "; node 1 of the demo BBS\nLOCAL\n0\nNOPORT\n") &&
             WriteText(lord / "TIME.DAT", std::to_string(kDemoDay) + "\n") &&
-            WriteText(kelmora / "FAIRTIME.DAT", std::to_string(kDemoDay) + "\n");
+            WriteText(kelmora / "FAIRTIME.DAT", std::to_string(kDemoDay) + "\n") &&
+            WriteItemFile(kelmora / "TREASURE.DAT", false) && WriteItemFile(kelmora / "SPECIAL.DAT", true);
   if (!ok) return 1;
 
   fs::path link = kelmora / "qarnair";

@@ -73,7 +73,10 @@ struct Module {
   int16_t thisbbs = 0;         // inter-BBS number of this system: 0
   int opponent_node = 0;       // node of the current opponent; 252 marks a non-player character
   PlayerList list;             // the player list, rebuilt by GetPlayersList
-  int16_t spell[6] = {};       // timed spell bonuses in force
+  // Timed spell bonuses in force: defense bonus and its time stamp, strength bonus and its stamp,
+  // hit-point bonus and its stamp. A stamp is the caller's minutes left when the bonus was last given.
+  int16_t spell[6] = {};
+  TreasureRecord current_treasure;  // the item record loaded last
   int16_t max_resurrections = 3;
 
   // Buffers the menus and events share as scratch.

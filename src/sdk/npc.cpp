@@ -11,6 +11,8 @@
 #include "door/door.h"
 #include "sdk/action_record.h"
 #include "sdk/capped_add.h"
+#include "sdk/actions.h"
+#include "sdk/chat_action.h"
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
@@ -121,66 +123,8 @@ std::string unique_name(int8_t sex) {
 
 void set_text(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
-// ---- The announcement of a new character ----
-// What the keyword NEW!NPC! of the keyword actions sends, with the character as the actor: an action for
-// every node with a caller on line, this node included, which shows it at its next poll.
-
-constexpr const char* kNewNpcText1 = "`Bright Green`%s `Dark Green`has entered `magenta`Kelmora`dark green`!\n\r";
-constexpr const char* kNewNpcText2 =
-    "`Bright Green`You might want to find your way to the `bright green`Skarnhall of Warriors!\n\r";
-
-void action_bytes(const ActionRecord& record, unsigned char (&bytes)[ActionRecord::kSize]) {
-  FieldWriter writer(bytes);
-  writer.raw_text(record.text1, ActionRecord::kTextBytes, ActionRecord::kTextBytes);
-  writer.raw_text(record.text2, ActionRecord::kTextBytes, ActionRecord::kTextBytes);
-  writer.raw_text(record.text3, ActionRecord::kTextBytes, ActionRecord::kTextBytes);
-  const ActionChanges& c = record.changes;
-  writer.number(c.hit_points);
-  writer.number(c.max_hit_points);
-  writer.number(c.charm);
-  writer.number(c.experience);
-  writer.number(c.gold);
-  writer.number(c.bank);
-  writer.number(c.lays);
-  writer.number(c.kids);
-  writer.number(c.strength);
-  writer.number(c.defense);
-  writer.number(c.forest_fights);
-  writer.number(c.player_fights);
-  writer.number(c.gems);
-}
-
-bool same_file(FILE* opened, const std::string& path) {
-  struct stat held, named;
-  return ::fstat(::fileno(opened), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
-
-// Appends under the exclusive lock. The receiver takes its batch by renaming the file: a record added to
-// the renamed file would never be shown, so once the lock is held the name must still lead to it.
-bool append_action(const std::string& path, const unsigned char (&bytes)[ActionRecord::kSize]) {
-  constexpr int kReopens = 3;
-  for (int attempt = 0; attempt < kReopens; ++attempt) {
-    SharedFile file = gopen(path, G_BINARY | G_APPEND, SH_DENYRD_WR);
-    if (!file) return false;
-    if (!same_file(file.get(), host_file(path))) continue;
-    bool written = std::fwrite(bytes, 1, sizeof bytes, file.get()) == sizeof bytes;
-    return close_file(file) && written;
-  }
-  return false;
-}
-
-void announce_new_npc(const char* name) {
-  ActionRecord record;
-  std::snprintf(record.text1, sizeof record.text1, kNewNpcText1, name);
-  set_text(record.text2, sizeof record.text2, kNewNpcText2);
-  unsigned char bytes[ActionRecord::kSize];
-  action_bytes(record, bytes);
-  for (int node = 1; node <= igm().nodes; ++node) {
-    const std::string number = std::to_string(node);
-    if (file_exists(igm().doorpath + "ZEP_IGMS." + number)) append_action(igm().doorpath + "ACTION." + number, bytes);
-  }
-}
+// A new character is announced to every node with a caller on line, this node included.
+void announce_new_npc(const char* name) { ChatAction(name, kNewNpcKeyword, TARGET_EVERY_NODE, 1, 0); }
 
 // ---- The upkeep ----
 

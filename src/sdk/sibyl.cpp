@@ -57,7 +57,7 @@ Int after_deposit(Int held, int64_t deposit, Int limit) {
 }  // namespace
 
 bool UpdateSibyl(int32_t gold, int16_t gems, int mode, int to_npc) {
-  const std::string path = igm().doorpath + "SIBYL.DAT";
+  const std::string path = host_file(igm().doorpath + "SIBYL.DAT");
   int32_t loot_gold = 0;
   int16_t loot_gems = 0;
   {
@@ -93,4 +93,16 @@ bool UpdateSibyl(int32_t gold, int16_t gems, int mode, int to_npc) {
     od_printf("`dark Green`You successfully took `bright green`%ld`dark green` gold and `bright green`%d`dark green` gems!\n\r",
               static_cast<long>(loot_gold), static_cast<int>(loot_gems));
   return true;
+}
+
+void ReadSibylHoard(int32_t& gold, int16_t& gems) {
+  gold = 0;
+  gems = 0;
+  std::string path = host_file(igm().doorpath + "SIBYL.DAT");
+  if (!file_exists(path)) return;
+  SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
+  if (!file) return;
+  Hoard hoard = read_hoard(file.get());
+  gold = hoard.gold;
+  gems = hoard.gems;
 }

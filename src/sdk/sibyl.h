@@ -15,3 +15,5 @@ constexpr int16_t kSibylGemsLimit = 3000;
 // and written in one exclusive open, so no deposit or robbery of another node in between is lost. False,
 // with the hoard and the records unchanged, when SIBYL.DAT could not be opened or written.
 bool UpdateSibyl(int32_t gold, int16_t gems, int mode, int to_npc);
+// The hoard as it stands (shared read); 0 gold and 0 gems when there is none yet.
+void ReadSibylHoard(int32_t& gold, int16_t& gems);

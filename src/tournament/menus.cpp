@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "door/door.h"
+#include "sdk/courier.h"
+#include "sdk/inventory.h"
 #include "sdk/module.h"
 #include "sdk/info.h"
 #include "sdk/prompts.h"
@@ -99,6 +101,16 @@ Next your_information() {
   return Next::Stay;
 }
 
+Next check_inventory() {
+  DropInventory(0, 0, 0);
+  return Next::Stay;
+}
+
+Next page_courier() {
+  Courier(0);
+  return Next::Stay;
+}
+
 Next leave() { return Next::Leave; }
 
 // Enter leaves the main menu only when the host game started the module.
@@ -115,8 +127,9 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'D', show_details}, {'E', enter_courtyard}, {'V', view_information}, {'Y', your_information},
-    {'J', leave},        {kEnter, leave_if_host}, {'!', steal_egg},
+    {'C', check_inventory}, {'D', show_details}, {'E', enter_courtyard},  {'P', page_courier},
+    {'V', view_information}, {'Y', your_information}, {'J', leave}, {kEnter, leave_if_host},
+    {'!', steal_egg},
 };
 
 constexpr MenuKey kCourtYardKeys[] = {

@@ -13,12 +13,6 @@ namespace {
 
 using namespace host_test;
 
-int32_t get32(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
-  return static_cast<int32_t>(value);
-}
-
 class SendActions : public HostFiles {
  protected:
   void SetUp() override {
