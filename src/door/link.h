@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -107,9 +108,12 @@ class VirtualClock final : public Clock {
   int64_t start_;
 };
 
-// A scripted caller on a virtual clock: keys arrive at set virtual times, everything sent is kept.
+// A scripted caller on a virtual clock: keys arrive at set virtual times, everything sent is kept. A
+// caller who watches the screen instead decides what to type each time the program waits (never while
+// it only polls), from what the kit's shadow screen shows then: a game played by its picture.
 class FakeLink final : public Link {
  public:
+  using Decide = std::function<std::string()>;
   explicit FakeLink(VirtualClock& clock) : clock_(clock) {}
   void send(const char* data, size_t length) override { sent_.append(data, length); }
   int receive(char* buffer, size_t capacity, int timeout_ms) override;
@@ -118,8 +122,13 @@ class FakeLink final : public Link {
   void type(const std::string& bytes, int64_t after_ms = 0);
   // Bytes that arrive at an absolute virtual time.
   void type_at(int64_t at_ms, const std::string& bytes);
+  // Once the script is used up, `how` is asked at each wait (at most once for each virtual moment);
+  // what it returns arrives at once. A wait without a limit then passes 100 ms at a time.
+  void decide(Decide how) { decide_ = std::move(how); }
   // The connection drops once the script is used up (instead of waiting for ever).
   void hang_up_when_done(bool on = true) { hang_up_ = on; }
+  // The connection drops at this virtual time, whatever is left.
+  void hang_up_at(int64_t at_ms) { hang_up_at_ = at_ms; }
 
   const std::string& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
@@ -133,6 +142,9 @@ class FakeLink final : public Link {
   std::deque<Arrival> script_;
   std::string sent_;
   bool hang_up_ = false;
+  int64_t hang_up_at_ = INT64_MAX;
+  Decide decide_;
+  int64_t decided_at_ = -1;
 };
 
 }  // namespace door

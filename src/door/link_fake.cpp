@@ -19,8 +19,18 @@ void FakeLink::type_at(int64_t at_ms, const std::string& bytes) {
 int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   if (capacity == 0) return 0;
   int64_t now = clock_.monotonic_ms();
+  if (now >= hang_up_at_) return -1;
+  if (script_.empty() && decide_ && timeout_ms != 0 && now > decided_at_) {
+    decided_at_ = now;
+    std::string keys = decide_();
+    if (!keys.empty()) script_.push_back({now, keys});
+  }
   if (script_.empty()) {
     if (hang_up_) return -1;
+    if (decide_) {
+      clock_.sleep_ms(timeout_ms < 0 ? 100 : std::min<int64_t>(timeout_ms, hang_up_at_ - now));
+      return 0;
+    }
     // Nobody will ever type: let the time pass so time limits and inactivity still come.
     clock_.sleep_ms(timeout_ms < 0 ? 24 * 3600 * 1000 : timeout_ms);
     return 0;
