@@ -1,6 +1,8 @@
 // Game frames: a frame is drawn on the shadow screen alone, then only what it changed goes to the caller.
 // A game that scrolls a strip of ground or moves a rider by copying rectangles draws many cells that end
-// the frame as they began it; over a slow line only the difference may travel.
+// the frame as they began it; over a slow line only the difference may travel. When the connection speed
+// is known and the line is still carrying earlier frames, a frame waits and goes out merged with the next:
+// the picture is updated as often as the line allows, and the game keeps its own pace.
 #include "door/door.h"
 #include "door/kit.h"
 
@@ -8,6 +10,7 @@ namespace door {
 
 namespace {
 
+// The picture the terminal shows now is the base the next frame's changes are measured against.
 void open_frame(Kit& k) {
   k.shown = k.screen;
   k.shown_emulator = k.emulator;
@@ -16,13 +19,15 @@ void open_frame(Kit& k) {
     for (bool& cell : row) cell = false;
 }
 
-}  // namespace
+bool line_busy() {
+  return od_control.baud > 0 && kit_clock().monotonic_ms() * 1000 < kit().line_free_us;
+}
 
-void frame_flush() {
-  Kit& k = kit();
-  if (k.frame_depth == 0) return;
+// Sends the difference between the frame's picture and what the terminal shows.
+void send_frame(Kit& k) {
   int depth = k.frame_depth;
   k.frame_depth = 0;
+  k.frame_held = false;
   // What the frame drew is the target; the terminal still shows what it showed when the frame began.
   ShadowScreen drawn = k.screen;
   k.screen = k.shown;
@@ -39,7 +44,31 @@ void frame_flush() {
   update_cells(1, 1, kColumns, kRows, &drawn.cells[0][0], &forced[0][0], true);
   if (drawn.cells_known) k.screen.cells_known = true;
   k.frame_depth = depth;
-  open_frame(k);
+  if (depth > 0) open_frame(k);
+}
+
+}  // namespace
+
+void frame_flush() {
+  Kit& k = kit();
+  if (k.frame_depth > 0)
+    send_frame(k);
+  else
+    settle_held_frame();
+}
+
+void settle_held_frame() {
+  Kit& k = kit();
+  if (!k.frame_held || k.frame_depth > 0) return;
+  ShadowScreen& terminal = k.screen;
+  int row = terminal.row, column = terminal.column, attrib = k.sent_attrib;
+  bool cursor_known = terminal.cursor_known && !terminal.just_wrapped;
+  k.screen = k.held;
+  k.emulator = k.held_emulator;
+  k.sent_attrib = k.held_attrib;
+  send_frame(k);
+  if (cursor_known) od_set_cursor(row, column);
+  od_set_attrib(attrib);
 }
 
 }  // namespace door
@@ -47,7 +76,16 @@ void frame_flush() {
 void od_frame_begin() {
   door::Kit& k = door::kit();
   if (door::graphics() == door::Graphics::Plain) return;
-  if (k.frame_depth++ == 0) door::open_frame(k);
+  if (k.frame_depth++ > 0) return;
+  if (k.frame_held) {
+    // The held frame goes on: this one is drawn over it, measured against the same shown picture.
+    k.screen = k.held;
+    k.emulator = k.held_emulator;
+    k.sent_attrib = k.held_attrib;
+    k.frame_held = false;
+  } else {
+    door::open_frame(k);
+  }
 }
 
 void od_frame_end() {
@@ -57,6 +95,17 @@ void od_frame_end() {
     --k.frame_depth;
     return;
   }
-  door::frame_flush();
+  if (door::line_busy()) {
+    // Kept for the next frame; meanwhile the kit knows the terminal as it is.
+    k.held = k.screen;
+    k.held_emulator = k.emulator;
+    k.held_attrib = k.sent_attrib;
+    k.screen = k.shown;
+    k.emulator = k.shown_emulator;
+    k.sent_attrib = k.shown_attrib;
+    k.frame_held = true;
+  } else {
+    door::send_frame(k);
+  }
   k.frame_depth = 0;
 }

@@ -59,7 +59,9 @@ void kit_poll() {
 void kit_wait(int64_t deadline_ms, bool until_key) {
   Kit& k = kit();
   Clock& clock = kit_clock();
-  frame_flush();  // the caller sees what was drawn before anything is waited for
+  // The caller sees what was drawn before a key is waited for; a game's pause after a frame the line
+  // had no room for keeps it held.
+  if (until_key || k.frame_depth > 0) frame_flush();
   for (;;) {
     kit_check_timers();
     if (k.carrier_lost) return;

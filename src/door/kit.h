@@ -90,11 +90,19 @@ struct Kit {
   int plain_filter = 0;     // escape sequences being cut out for a plain caller: 0 none, 1 after ESC, 2 in CSI
   std::vector<std::unique_ptr<Window>> windows;  // open windows, oldest first
   // A game frame being drawn: `screen` is the picture the frame makes, `shown` what the caller's
-  // terminal still shows, and nothing is sent until the frame ends (od_frame_end).
+  // terminal still shows, and nothing is sent until the frame ends (od_frame_end). A frame that ended
+  // while the caller's line was still busy is held (`held`; `screen` is the terminal's again): the next
+  // frame is drawn on top of it, and what both changed goes out together once the line has room, or
+  // before anything else is sent or read back.
   int frame_depth = 0;
+  bool frame_held = false;
   ShadowScreen shown;
   Emulator shown_emulator;
   int shown_attrib = -1;    // sent_attrib as the terminal knows it
+  ShadowScreen held;
+  Emulator held_emulator;
+  int held_attrib = -1;
+  int64_t line_free_us = 0; // when the caller's line has carried everything sent (a known connection speed)
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken
@@ -154,9 +162,12 @@ bool invisible(const Cell& cell);
 void update_cells(int left, int top, int right, int bottom, const Cell* wanted, const bool* forced = nullptr,
                   bool blanks_by_background = false);
 
-// Sends what an open game frame drew and goes on with the frame (a wait inside a frame, the end of a
-// visit). Nothing when no frame is open.
+// Sends what an open or held game frame drew, now (a wait inside a frame or for a key, the end of a
+// visit); an open frame goes on. Nothing when no frame is open or held.
 void frame_flush();
+// Before output outside frames, or reading the screen back: a held frame goes out first, and the cursor
+// and colour return to where they were, so what follows lands as it was meant to.
+void settle_held_frame();
 
 // Points the kit at a link and clock (tests: a FakeLink and a VirtualClock) and resets all its state.
 // A kit started with od_init on such a link runs its timers on that clock; od_exit still ends the

@@ -187,6 +187,7 @@ using door::kit;
 
 bool od_gettext(int left, int top, int right, int bottom, void* block) {
   if (!block || !door::valid_rectangle(left, top, right, bottom)) return door::refuse(ERR_PARAMETER);
+  door::settle_held_frame();  // what the caller's screen shows is what a held frame drew
   auto* out = static_cast<unsigned char*>(block);
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {

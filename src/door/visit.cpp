@@ -206,6 +206,7 @@ void od_init() {
   // A frame being drawn ends here: what it drew goes out, and the before-exit work's text follows it.
   door::frame_flush();
   k.frame_depth = 0;
+  k.frame_held = false;
   // The before-exit work runs once, even when it ends the program itself (an exit from inside it).
   if (!k.exiting) {
     k.exiting = true;

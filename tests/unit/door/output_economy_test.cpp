@@ -2,6 +2,7 @@
 // frames that send only the cells they changed. Checked by the caller's screen and the bytes counted.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -290,3 +291,90 @@ TEST_F(Frame, RandomFramesLeaveTheTerminalShowingWhatWasDrawn) {
 }
 
 }  // namespace
+
+// ---- Frames over a slow line ----
+
+class SlowLine : public Frame {
+ protected:
+  void SetUp() override {
+    Frame::SetUp();
+    od_control.baud = 14400;  // 1,440 characters a second
+  }
+  void TearDown() override {
+    od_control.baud = 0;
+    Frame::TearDown();
+  }
+  // A ground strip scrolled one column, as a frame, then the game's pause.
+  void scroll_frame(std::mt19937& dice, std::string& ground, int pause_ms) {
+    ground = ground.substr(1) + static_cast<char>('a' + dice() % 4);
+    od_frame_begin();
+    strip(10, 1, ground);
+    od_set_cursor(21, 18);
+    od_printf("`bright red`%3d`black on black`R", static_cast<int>(ground.size()));
+    od_frame_end();
+    od_sleep(pause_ms);
+  }
+};
+
+TEST_F(SlowLine, FramesTheLineHasNoRoomForAreMergedIntoLaterOnes) {
+  std::mt19937 dice(3);
+  std::string ground(75, 'a');
+  std::map<int64_t, size_t> sent_by_second;
+  int64_t start = clock.monotonic_ms();
+  size_t before = link.sent().size();
+  for (int frame = 0; frame < 400; ++frame) {  // 10 seconds at 25 ms a frame
+    scroll_frame(dice, ground, 25);
+    sent_by_second[(clock.monotonic_ms() - start) / 1000] += link.sent().size() - before;
+    before = link.sent().size();
+  }
+  size_t total = 0;
+  for (const auto& [second, bytes] : sent_by_second) {
+    total += bytes;
+    EXPECT_LE(bytes, 1440u + 400u) << "second " << second;  // the line's rate, and one frame more at most
+  }
+  EXPECT_GT(total, 10u * 1000u);  // the line was kept busy
+  // A key wait shows the caller the last frame.
+  link.type("k");
+  EXPECT_EQ(od_get_key(true), 'k');
+  EXPECT_EQ(row_text(10), ground);
+  expect_terminal_matches_shadow();
+}
+
+TEST_F(SlowLine, TextAfterAHeldFrameLandsWhereItWasMeant) {
+  std::mt19937 dice(5);
+  std::string ground(75, 'a');
+  for (int frame = 0; frame < 50 && !door::kit().frame_held; ++frame) scroll_frame(dice, ground, 25);
+  ASSERT_TRUE(door::kit().frame_held);
+  od_set_cursor(3, 7);
+  od_printf("`bright white`Your total score is 961");
+  EXPECT_EQ(row_text(3), "      Your total score is 961");
+  EXPECT_EQ(attrib_at(3, 7), 0x0F);
+  EXPECT_EQ(row_text(10), ground);
+  expect_terminal_matches_shadow();
+}
+
+TEST_F(SlowLine, ReadingTheScreenBackSeesTheHeldFrame) {
+  std::mt19937 dice(9);
+  std::string ground(75, 'a');
+  for (int frame = 0; frame < 50 && !door::kit().frame_held; ++frame) scroll_frame(dice, ground, 25);
+  ASSERT_TRUE(door::kit().frame_held);
+  std::vector<unsigned char> row(75 * 2);
+  od_gettext(1, 10, 75, 10, row.data());
+  for (int i = 0; i < 75; ++i) ASSERT_EQ(row[static_cast<size_t>(i) * 2], static_cast<unsigned char>(ground[i]));
+  expect_terminal_matches_shadow();
+}
+
+TEST_F(Frame, ALocalCallerGetsEveryFrame) {
+  std::mt19937 dice(3);
+  std::string ground(75, 'a');
+  for (int frame = 0; frame < 50; ++frame) {
+    ground = ground.substr(1) + static_cast<char>('a' + dice() % 4);
+    mark();
+    od_frame_begin();
+    strip(10, 1, ground);
+    od_frame_end();
+    EXPECT_FALSE(sent().empty());
+    EXPECT_EQ(row_text(10), ground);
+    od_sleep(25);
+  }
+}
