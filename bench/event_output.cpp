@@ -4,8 +4,8 @@
 //
 //   event_output SCREEN_DIRECTORY
 //
-// One line per event and line: its name and the connection speed the kit was told (0: a local or fast
-// caller, who gets every frame), then key=value pairs: seconds of play, frames, frames shown (frames that
+// One line per event and line: its name and the bytes a second the caller's line carries (0: at once, a
+// caller who gets every frame), then key=value pairs: seconds of play, frames, frames shown (frames that
 // sent something), bytes, the average and the worst second in bytes per second, and the same two for a
 // full redraw of the screen at every frame.
 // Play is the frames themselves: what is sent between two frames of a game. The screens and prompts
@@ -66,7 +66,8 @@ size_t full_redraw_bytes() {
 // Bytes and full-redraw bytes by second of play.
 class Meter {
  public:
-  explicit Meter(door::FakeLink& link, door::VirtualClock& clock) : link_(link), clock_(clock) {}
+  Meter(door::FakeLink& link, door::VirtualClock& clock, long line_rate)
+      : link_(link), clock_(clock), line_rate_(line_rate) {}
 
   // At each wait of the game: a frame has ended when the wait before it also ended a frame.
   void frame() {
@@ -99,15 +100,16 @@ class Meter {
       if (second < play_ms_ / 1000 && bytes > redraw_worst) redraw_worst = bytes;
     }
     double seconds = play_ms_ / 1000.0;
-    std::printf("%s baud=%ld seconds=%.1f frames=%ld shown=%ld bytes=%zu average=%.0f worst=%zu "
+    std::printf("%s line=%ld seconds=%.1f frames=%ld shown=%ld bytes=%zu average=%.0f worst=%zu "
                 "redraw_average=%.0f redraw_worst=%zu\n",
-                name, od_control.baud, seconds, frames_, shown_, total, total / seconds, worst, redraw_total / seconds,
+                name, line_rate_, seconds, frames_, shown_, total, total / seconds, worst, redraw_total / seconds,
                 redraw_worst);
   }
 
  private:
   door::FakeLink& link_;
   door::VirtualClock& clock_;
+  long line_rate_;
   bool in_play_ = false;
   int64_t last_ms_ = 0;
   size_t last_sent_ = 0;
@@ -120,10 +122,10 @@ class Meter {
 
 class Bench {
  public:
-  Bench(const std::string& screens, long baud) {
+  Bench(const std::string& screens, long line_rate) : line_rate_(line_rate) {
     od_control = OdControl{};
     od_control.user_ansi = true;
-    od_control.baud = baud;
+    link_.line_rate(line_rate);
     door::kit_attach(&link_, &clock_);
     igm() = Module{};
     igm().doorpath = screens + "/";
@@ -135,7 +137,7 @@ class Bench {
   // Ten matches if the caller can: A and L in turn each frame, the strike when the next frame should
   // bring the distance inside the window.
   void joust() {
-    Meter meter(link_, clock_);
+    Meter meter(link_, clock_, line_rate_);
     int16_t match = 1;
     int stride = 0;
     link_.decide([&]() -> std::string {
@@ -160,7 +162,7 @@ class Bench {
 
   // The best pace: A and L in turn, one each frame.
   void horse_race() {
-    Meter meter(link_, clock_);
+    Meter meter(link_, clock_, line_rate_);
     int stride = 0;
     link_.decide([&]() -> std::string {
       if (prompt_open()) {
@@ -178,7 +180,7 @@ class Bench {
 
   // The caller keeps to the middle of the river by its banks on the newest line.
   void river() {
-    Meter meter(link_, clock_);
+    Meter meter(link_, clock_, line_rate_);
     link_.decide([&]() -> std::string {
       if (screen_shows("<Enter/Return>")) {
         meter.pause();
@@ -200,6 +202,7 @@ class Bench {
   }
 
  private:
+  long line_rate_;
   door::VirtualClock clock_;
   door::FakeLink link_{clock_};
 };
@@ -211,10 +214,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SCREEN_DIRECTORY\n", argv[0]);
     return 2;
   }
-  for (long baud : {0L, 14400L}) {
-    Bench(argv[1], baud).joust();
-    Bench(argv[1], baud).horse_race();
-    Bench(argv[1], baud).river();
+  for (long line_rate : {0L, 1440L}) {
+    Bench(argv[1], line_rate).joust();
+    Bench(argv[1], line_rate).horse_race();
+    Bench(argv[1], line_rate).river();
   }
   return 0;
 }

@@ -173,10 +173,10 @@ bool od_window_remove(void* window);
 // left them: the next drawing places the cursor and sets its colour first. A wait inside a frame sends
 // what was drawn so far. Plain callers: both do nothing, text is sent as it is drawn. Frames nest; the
 // outermost counts.
-// With a known connection speed (od_control.baud), a frame that ends while the line is still carrying
-// what was sent before is held and goes out merged with a later frame: the picture changes as often as
-// the line allows and the game keeps its pace. Any other output, a wait for a key or reading the screen
-// back sends a held frame first.
+// A frame that ends while the caller's line still holds earlier output (as far as the system can tell)
+// is held and goes out merged with a later frame: over a slow line the picture changes as often as the
+// line allows and the game keeps its pace. Any other output, a wait for a key or reading the screen back
+// sends a held frame first.
 void od_frame_begin();
 void od_frame_end();
 

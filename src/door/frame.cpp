@@ -1,8 +1,8 @@
 // Game frames: a frame is drawn on the shadow screen alone, then only what it changed goes to the caller.
 // A game that scrolls a strip of ground or moves a rider by copying rectangles draws many cells that end
-// the frame as they began it; over a slow line only the difference may travel. When the connection speed
-// is known and the line is still carrying earlier frames, a frame waits and goes out merged with the next:
-// the picture is updated as often as the line allows, and the game keeps its own pace.
+// the frame as they began it; over a slow line only the difference may travel. When the line is still
+// carrying earlier frames, a frame waits and goes out merged with the next: the picture is updated as
+// often as the line allows, and the game keeps its own pace.
 #include "door/door.h"
 #include "door/kit.h"
 
@@ -19,8 +19,13 @@ void open_frame(Kit& k) {
     for (bool& cell : row) cell = false;
 }
 
+// More than this still on its way to the caller, and the line is busy: a frame of the games is a few
+// hundred bytes, which a fast line carries long before the next frame.
+constexpr size_t kBusyLine = 256;
+
 bool line_busy() {
-  return od_control.baud > 0 && kit_clock().monotonic_ms() * 1000 < kit().line_free_us;
+  Kit& k = kit();
+  return k.link && k.link->queued() > kBusyLine;
 }
 
 // Sends the difference between the frame's picture and what the terminal shows.

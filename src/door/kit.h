@@ -102,7 +102,6 @@ struct Kit {
   ShadowScreen held;
   Emulator held_emulator;
   int held_attrib = -1;
-  int64_t line_free_us = 0; // when the caller's line has carried everything sent (a known connection speed)
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken

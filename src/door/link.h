@@ -32,6 +32,9 @@ class Link {
   // Terminal set-up and restore (raw mode); no-ops where there is no terminal.
   virtual void open() {}
   virtual void close() {}
+  // Bytes sent that the caller's line has not carried yet, as far as the system can tell (0 when it
+  // cannot): a game holds frames back while a slow line is still busy with earlier ones.
+  virtual size_t queued() { return 0; }
 };
 
 class RealClock final : public Clock {
@@ -58,6 +61,8 @@ class StdioLink final : public Link {
   int receive(char* buffer, size_t capacity, int timeout_ms) override;
   void open() override;
   void close() override;
+  // What is buffered here, and what the system still holds for the terminal or socket (TIOCOUTQ).
+  size_t queued() override;
 
   // Translate CP437 to UTF-8 on the way out (and UTF-8 keys back to CP437 on the way in).
   void set_utf8(bool on) { utf8_ = on; }
@@ -115,7 +120,7 @@ class FakeLink final : public Link {
  public:
   using Decide = std::function<std::string()>;
   explicit FakeLink(VirtualClock& clock) : clock_(clock) {}
-  void send(const char* data, size_t length) override { sent_.append(data, length); }
+  void send(const char* data, size_t length) override;
   int receive(char* buffer, size_t capacity, int timeout_ms) override;
 
   // Bytes that arrive `after_ms` after the previous scripted arrival (or after now, for the first).
@@ -129,6 +134,9 @@ class FakeLink final : public Link {
   void hang_up_when_done(bool on = true) { hang_up_ = on; }
   // The connection drops at this virtual time, whatever is left.
   void hang_up_at(int64_t at_ms) { hang_up_at_ = at_ms; }
+  // A line that carries this many bytes a second (0: at once); what it has not carried yet is queued().
+  void line_rate(int64_t bytes_per_second) { line_rate_ = bytes_per_second; }
+  size_t queued() override;
 
   const std::string& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
@@ -145,6 +153,8 @@ class FakeLink final : public Link {
   int64_t hang_up_at_ = INT64_MAX;
   Decide decide_;
   int64_t decided_at_ = -1;
+  int64_t line_rate_ = 0;
+  int64_t line_free_us_ = 0;  // when the line has carried everything sent
 };
 
 }  // namespace door

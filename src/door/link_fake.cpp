@@ -5,6 +5,20 @@
 
 namespace door {
 
+void FakeLink::send(const char* data, size_t length) {
+  sent_.append(data, length);
+  if (line_rate_ > 0) {
+    int64_t now_us = clock_.monotonic_ms() * 1000;
+    line_free_us_ = std::max(line_free_us_, now_us) + static_cast<int64_t>(length) * 1'000'000 / line_rate_;
+  }
+}
+
+size_t FakeLink::queued() {
+  if (line_rate_ <= 0) return 0;
+  int64_t busy_us = line_free_us_ - clock_.monotonic_ms() * 1000;
+  return busy_us <= 0 ? 0 : static_cast<size_t>(busy_us * line_rate_ / 1'000'000);
+}
+
 void FakeLink::type(const std::string& bytes, int64_t after_ms) {
   int64_t base = script_.empty() ? clock_.monotonic_ms() : std::max(script_.back().at_ms, clock_.monotonic_ms());
   script_.push_back({base + after_ms, bytes});

@@ -1,6 +1,7 @@
 // The caller on standard input and output.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -181,6 +182,12 @@ void StdioLink::flush() {
   if (out_.empty()) return;
   if (!gone_) write_all(out_.data(), out_.size());
   out_.clear();
+}
+
+size_t StdioLink::queued() {
+  int pending = 0;
+  if (gone_ || ioctl(out_fd_, TIOCOUTQ, &pending) != 0 || pending < 0) pending = 0;
+  return out_.size() + static_cast<size_t>(pending);
 }
 
 void StdioLink::write_all(const char* data, size_t length) {

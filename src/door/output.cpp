@@ -1,6 +1,5 @@
 // The kit's output: one send path for every byte, colour descriptions between backquotes, attributes
 // rendered for the caller's terminal with only the changes sent, cursor placement and clearing.
-#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -57,11 +56,6 @@ std::string without_escapes(const char* bytes, size_t n, int& state) {
 
 void send_to_caller(const char* bytes, size_t n) {
   Kit& k = kit();
-  if (od_control.baud > 0) {
-    // Ten bits a character on the line (start, eight data, stop).
-    int64_t now_us = kit_clock().monotonic_ms() * 1000;
-    k.line_free_us = std::max(k.line_free_us, now_us) + static_cast<int64_t>(n) * 10'000'000 / od_control.baud;
-  }
   if (k.link) {
     k.link->send(bytes, n);
   } else {

@@ -298,11 +298,7 @@ class SlowLine : public Frame {
  protected:
   void SetUp() override {
     Frame::SetUp();
-    od_control.baud = 14400;  // 1,440 characters a second
-  }
-  void TearDown() override {
-    od_control.baud = 0;
-    Frame::TearDown();
+    link.line_rate(1440);  // 14,400 bps: 1,440 characters a second
   }
   // A ground strip scrolled one column, as a frame, then the game's pause.
   void scroll_frame(std::mt19937& dice, std::string& ground, int pause_ms) {

@@ -1,6 +1,7 @@
 // The real link on pipes: what reaches the caller's terminal, what comes back as keys, and when the
 // connection counts as gone.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -168,3 +169,27 @@ TEST_F(PipeLink, ClosedReaderStopsOutputWithoutKillingTheDoor) {
 }
 
 }  // namespace
+
+// What the caller's side has not taken yet counts as still on the line (a socket, as a BBS hands a door
+// its caller; a pseudo-terminal cannot tell and says 0).
+TEST(SocketLink, QueuedCountsWhatTheCallerHasNotTaken) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  {
+    door::StdioLink link(ends[0], ends[0]);
+    link.send("0123456789", 10);
+    EXPECT_EQ(link.queued(), 10u);  // still in the link's own buffer
+    link.flush();
+    EXPECT_GE(link.queued(), 10u);  // written, not taken
+    char buffer[64];
+    ssize_t got = 0;
+    while (got < 10) {
+      ssize_t n = read(ends[1], buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      got += n;
+    }
+    EXPECT_EQ(link.queued(), 0u);
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
