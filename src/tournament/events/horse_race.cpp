@@ -16,7 +16,7 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
+[[maybe_unused]] constexpr const char* kIntroLines[] = {
     "`green`\n\rYou take your steed up to the starting gate and wait for your chance.\n\r",
     "The time has finally arrived, and you hear the squire calling out your \n\r",
     "name.  You and your horse take your position.\n\r\n\r",
@@ -24,7 +24,7 @@ constexpr const char* kIntroLines[] = {
 constexpr const char* kRemember = "Rember to use A and L to speed your horse up or Q to quit";
 constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit";
 constexpr const char* kStartKeys = "\n\rQ ";
-constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
+[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
 
 constexpr const char* kEraseHorseTop = "`brown`           ";    // 11 blanks
 constexpr const char* kEraseHorseBottom = "`white`            ";  // 12 blanks

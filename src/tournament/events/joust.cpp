@@ -16,7 +16,7 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
+[[maybe_unused]] constexpr const char* kIntroLines[] = {
     "`black on cyan`\n\rYou take your steed up to\n\r",
     "the starting line and wait\n\r",
     "for your opponent.  The time\n\r",
@@ -34,7 +34,7 @@ constexpr const char* kScoreSoFar = "Your total score so far is `bright cyan`%d`
 constexpr const char* kKnockedYouOff = "You were knocked off of your horse!";
 constexpr const char* kTooEarly = "You jousted to early and dropped your lance!";
 constexpr const char* kSeeTotal = "Press a key to see your total score.";
-constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
+[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
 
 constexpr const char* kWhiteBlanks = "`white`  ";
 constexpr const char* kSlashes = "`brown`//";

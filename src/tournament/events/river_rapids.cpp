@@ -18,13 +18,13 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
+[[maybe_unused]] constexpr const char* kIntroLines[] = {
     "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r",
     "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r",
 };
-constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
-constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit.";
-constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
+[[maybe_unused]] constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
+[[maybe_unused]] constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit.";
+[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
 constexpr const char* kHitTheBank = "`bright red`       You hit the river bank!!!\n\r\n\r";
 constexpr const char* kMadeIt = "`green`You made it `bright green`%d`green` feet down the river.\n\r";
 constexpr const char* kPressEnter = "`Green`Press `bright green`<Enter/Return>`green` to continue...";
