@@ -16,6 +16,7 @@
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
+#include "tournament/maintenance.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (strcasecmp(argv[1], "config") == 0) NotInThisBuild("config");
-  if (strcasecmp(argv[1], "MAINTAIN") == 0) NotInThisBuild("MAINTAIN");
+  if (strcasecmp(argv[1], "MAINTAIN") == 0) RunMaintenanceForm();
   if (!ValidNode(argv[1])) {
     command_line();
     return 1;

@@ -8,6 +8,9 @@
 #include "sdk/info.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/maintenance.h"
+#include "tournament/ranking.h"
+#include "tournament/scores.h"
 
 namespace {
 
@@ -77,6 +80,11 @@ void suffer(const Mishap& mishap) {
   PromptBox(mishap.what_happened, mishap.advice, "ANY", 0);
 }
 
+Next ask_about_scores() {
+  QarnAirScores();
+  return Next::Stay;
+}
+
 Next show_details() {
   g_send_file("QARNINST");
   g_pause();
@@ -115,7 +123,7 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'D', show_details}, {'E', enter_courtyard}, {'V', view_information}, {'Y', your_information},
+    {'A', ask_about_scores}, {'D', show_details}, {'E', enter_courtyard}, {'V', view_information}, {'Y', your_information},
     {'J', leave},        {kEnter, leave_if_host}, {'!', steal_egg},
 };
 
@@ -153,8 +161,18 @@ void run(const Menu& menu) {
   }
 }
 
+// The first caller of a new LORD day runs the day's payout before the menu.
+void daily_maintenance() {
+  if (CheckMaintenance() != 1) return;
+  od_printf("Please wait, running daily maintenance...\n\r");
+  ListTourneyScores(1);
+}
+
 }  // namespace
 
-void Title() { run(kTitleMenu); }
+void Title() {
+  daily_maintenance();
+  run(kTitleMenu);
+}
 
 void CourtYard() { run(kCourtYardMenu); }
