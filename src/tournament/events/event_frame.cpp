@@ -9,11 +9,6 @@
 #include "sdk/screens.h"
 #include "tournament/scores.h"
 
-const char* const kMarshallAsks =
-    "`green`The marshall asks, \"Do you need instructions (`bright green`y`green`/`bright green`N`green`) or "
-    "`bright green`q`green`)uit?";
-const char* const kRequiresAnsi[1] = {"This game requires ANSI\n\r"};
-
 namespace {
 
 constexpr const char* kStartKeys = "\n\rQ ";

@@ -16,9 +16,11 @@
 #include <string>
 
 // The question most events ask after their introduction.
-extern const char* const kMarshallAsks;
+inline constexpr const char* kMarshallAsks =
+    "`green`The marshall asks, \"Do you need instructions (`bright green`y`green`/`bright green`N`green`) or "
+    "`bright green`q`green`)uit?";
 // What a caller without ANSI or RIP reads on asking for instructions, unless the event says more.
-extern const char* const kRequiresAnsi[1];
+inline constexpr const char* kRequiresAnsi[] = {"This game requires ANSI\n\r"};
 
 struct EventIntro {
   const char* screen;                      // the introduction picture
