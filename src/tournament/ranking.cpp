@@ -1,6 +1,5 @@
 #include "tournament/ranking.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +13,7 @@
 #include "sdk/player.h"
 #include "sdk/prompts.h"
 #include "sdk/text_file.h"
+#include "tournament/powers.h"
 #include "tournament/score_list.h"
 
 namespace {
@@ -58,7 +58,7 @@ constexpr const char* kNoParticipant = "No Participant";
 // factor x 2^level: the power worked out in floating point and cut to a whole number, as LORD players
 // know it; held within 32 bits however high a level the record claims.
 int32_t daily_bonus(int32_t factor, int16_t level) {
-  double power = std::pow(2.0, level);
+  double power = power_of_two(level);
   int64_t whole = power >= INT32_MAX ? INT32_MAX : static_cast<int64_t>(power);
   int64_t bonus = factor * whole;
   return bonus > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bonus);

@@ -1,12 +1,13 @@
 #include "tournament/events/event_frame.h"
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "door/door.h"
 #include "sdk/module.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/powers.h"
 #include "tournament/scores.h"
 
 namespace {
@@ -72,7 +73,7 @@ void refuse_without_ansi() {
 }  // namespace
 
 int32_t EntryFee(int16_t level) {
-  double fee = 10.0 * std::pow(2.0, level - 1);
+  double fee = 10.0 * power_of_two(level - 1);
   return fee >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(fee);
 }
 
