@@ -12,10 +12,8 @@ using namespace tournament_test;
 namespace {
 
 constexpr int kEvent = EVENT_JOUST;
-constexpr int kCaller = 0;
 // The neighbouring records, which no update of the joust may touch.
 const Entries kRiver = {{777, 5}, {300, 6}};
-const Entries kUnused = {};
 
 // Ten entries of 140 down to 50, accounts 1 to 10.
 Entries full_table() {
