@@ -1,10 +1,6 @@
 // The daily maintenance: LORD's TIME.DAT against the module's FAIRTIME.DAT, the payout on entry to the
 // main menu, and eight nodes entering on a new day at once.
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <climits>
-#include <vector>
 
 #include <ostream>
 
@@ -154,29 +150,10 @@ TEST_F(MaintenanceFiles, EightNodesEnteringOnANewDayPayOnce) {
   leaders();
   days("42\r\n", "41\r\n");
   type_keys("j");  // each node's caller journeys back at once
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::alarm(30);
-      ::close(start[1]);
-      char go;
-      (void)!::read(start[0], &go, 1);  // all nodes begin together when the pipe closes
-      Title();
-      ::_exit(0);
-    }
-    nodes.push_back(pid);
-  }
-  ::close(start[0]);
-  ::close(start[1]);
-  for (pid_t pid : nodes) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  EXPECT_TRUE(race_nodes(kNodes, [](int) {
+    Title();
+    return 0;
+  }));
   EXPECT_EQ(mails(0), 1u);
   EXPECT_EQ(mails(1), 1u);
   EXPECT_EQ(mails(2), 1u);

@@ -1,10 +1,5 @@
 // Thirty-two nodes ending games into one table at the same moment: the table must be the one the same
 // scores give one after another. Each node is a process of its own, as on a BBS.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
-
 #include "door/kit.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
@@ -24,10 +19,8 @@ int16_t score_of(int node, int game) {
   return static_cast<int16_t>(1 + node + kNodes * k);
 }
 
-[[noreturn]] void play_node(int node, int start_fd) {
-  ::alarm(60);
-  char go;
-  (void)!::read(start_fd, &go, 1);
+// One node's games; 0 when every score reached the table.
+int play_node(int node) {
   // The open's retries pause on the real clock, as a node's do.
   static door::RealClock real_clock;
   static door::VirtualClock unused_clock;
@@ -37,31 +30,13 @@ int16_t score_of(int node, int game) {
   for (int game = 0; game < kScoresEach; ++game) {
     if (!EnterScore(kEvent, static_cast<int16_t>(node), score_of(node, game)).read) ++failed;
   }
-  ::_exit(failed == 0 ? 0 : 1);
+  return failed == 0 ? 0 : 1;
 }
 
 class ScoreRace : public TournamentFiles {};
 
 TEST_F(ScoreRace, ThirtyTwoNodesLoseNoScore) {
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(start[1]);
-      play_node(node, start[0]);
-    }
-    nodes.push_back(pid);
-  }
-  ::close(start[0]);
-  ::close(start[1]);  // every node starts now
-  for (pid_t pid : nodes) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a node could not open the table";
-  }
+  EXPECT_TRUE(race_nodes(kNodes, play_node)) << "a node could not open the table";
 
   EventTable one_after_another;
   for (int node = 0; node < kNodes; ++node) {

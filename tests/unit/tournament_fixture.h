@@ -2,6 +2,9 @@
 // QARNINFO.DAT built byte by byte from its layout (fifteen records of ten (score, account) pairs).
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -134,6 +137,35 @@ class TournamentFiles : public host_test::HostFiles {
     return count;
   }
 };
+
+// Nodes at the same moment: node(n) runs in a process of its own for n = 0 to count - 1, all released
+// together, each ending with node's result. True when every node ended with 0.
+template <class Node>
+bool race_nodes(int count, Node node) {
+  int start[2];
+  if (::pipe(start) != 0) return false;
+  std::vector<pid_t> nodes;
+  for (int n = 0; n < count; ++n) {
+    pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      ::alarm(60);  // a node that hangs must not hang the tests
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1);  // returns when the pipe closes
+      ::_exit(node(n));
+    }
+    nodes.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  bool all_done = static_cast<int>(nodes.size()) == count;
+  for (pid_t pid : nodes) {
+    int status = 0;
+    all_done = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all_done;
+  }
+  return all_done;
+}
 
 // A place of a score list as the caller reads it.
 inline std::string list_line(int place, const std::string& name, int value) {
