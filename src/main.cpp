@@ -17,6 +17,7 @@
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
+#include "tournament/maintenance.h"
 #include "tournament/menus.h"
 #include "tournament/setup_screen.h"
 
@@ -71,11 +72,6 @@ bool ValidNode(const char* text) {
   return length > 0;
 }
 
-[[noreturn]] void NotInThisBuild(const char* form) {
-  std::printf("The %s form is not available in this build of %s.\n", form, igm().executable.c_str());
-  std::exit(1);
-}
-
 void LordForm(int argc, char** argv) {
   od_control.info_path = InfoPath(argc > 2 ? argv[2] : nullptr);
   igm().majorbbs = argc == 4 ? 1 : 0;
@@ -112,7 +108,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (strcasecmp(argv[1], "config") == 0) Config();
-  if (strcasecmp(argv[1], "MAINTAIN") == 0) NotInThisBuild("MAINTAIN");
+  if (strcasecmp(argv[1], "MAINTAIN") == 0) RunMaintenanceForm();
   if (!ValidNode(argv[1])) {
     command_line();
     return 1;

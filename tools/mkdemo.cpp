@@ -2,7 +2,8 @@
 //
 //   mkdemo DEMO_DIR PROGRAM      makes DEMO_DIR/lord (LORD's directory: PLAYER.DAT, INFO.1, NODE1.DAT,
 //                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, the
-//                                item files TREASURE.DAT and SPECIAL.DAT, links to PROGRAM and to the
+//                                item files TREASURE.DAT and SPECIAL.DAT, score tables QARNINFO.DAT,
+//                                FAIRTIME.DAT with LORD's day (today's payout made), links to PROGRAM and to the
 //                                screens and archives built beside it)
 //   mkdemo --hand-over DEMO_DIR  writes INFO.1 afresh (a visit rewrites it) for a local ANSI caller
 //
@@ -21,6 +22,7 @@
 #include "sdk/module.h"
 #include "sdk/player.h"
 #include "sdk/treasure.h"
+#include "tournament/scores.h"
 
 namespace {
 
@@ -54,6 +56,22 @@ const DemoPlayer kPlayers[] = {
     {"Old Tobin", "Tobin Marsh", 9, 330, 15000, 60000, 150, 120, 22, 420000, 0, 1, 0, 3, "Battle Axe", "Plate Mail"},
     {"Wren", "Wren Ashby", 2, 30, 300, 0, 14, 9, 3, 900, 1, -1, 0, 3, "Rusted Dagger", "Hooded Cloak"},
     {"Galen the Bold", "Galen Price", 7, 210, 8000, 32000, 95, 80, 18, 150000, 0, -1, 1, 1, "Barron's Sword", "Scale Mail"},
+};
+
+// Games already played, so the score boards and the ranking have leaders. Accounts as in kPlayers.
+struct DemoScore {
+  int16_t event;
+  int16_t account;
+  int16_t score;
+};
+
+// Best first within each event.
+const DemoScore kScores[] = {
+    {EVENT_JOUST, 1, 1450},      {EVENT_JOUST, 4, 980},       {EVENT_JOUST, 0, 620},
+    {EVENT_HORSE_RACE, 4, 812},  {EVENT_HORSE_RACE, 1, 790},  {EVENT_HORSE_RACE, 2, 655},
+    {EVENT_HORSE_RACE, 3, 402},  {EVENT_AXE_25, 2, 180},      {EVENT_AXE_25, 0, 150},
+    {EVENT_AXE_25, 3, 95},       {EVENT_LONG_BOW, 1, 240},    {EVENT_LONG_BOW, 0, 210},
+    {EVENT_RIVER_RAPIDS, 3, 1250}, {EVENT_RIVER_RAPIDS, 2, 960},
 };
 
 void Copy(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
@@ -218,6 +236,17 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
     PlayerRecord record = MakeRecord(demo_player, account);
     WritePlayerInfo(record, account, SOURCE_PLAYER);
     ++account;
+  }
+  // The tables go through the module's own writer.
+  EventTable tables[kEventRecords];
+  for (const DemoScore& score : kScores) {
+    EventTable& table = tables[score.event];
+    int place = 0;
+    while (table.entry[place].score != 0) ++place;
+    table.entry[place] = {score.score, score.account};
+  }
+  for (int event = 0; event < kEventRecords; ++event) {
+    if (!WriteEventInfo(tables[event], event)) return 1;
   }
   std::printf("demo world in %s\n", demo.c_str());
   return 0;

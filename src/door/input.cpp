@@ -52,7 +52,7 @@ bool read_link(int timeout_ms) {
 
 void kit_poll() {
   Kit& k = kit();
-  if (k.link && !k.carrier_lost) read_link(0);
+  if (k.link && !k.carrier_lost && !od_control.no_caller) read_link(0);
   kit_check_timers();
 }
 
@@ -70,7 +70,7 @@ void kit_wait(int64_t deadline_ms, bool until_key) {
     if (deadline_ms != kForever && now >= deadline_ms) return;
     int64_t until = std::min(deadline_ms, kit_next_timer_ms());
     int timeout = until == kForever ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
-    if (!k.link) {
+    if (!k.link || od_control.no_caller) {
       if (timeout < 0) return;  // nothing can ever arrive
       clock.sleep_ms(timeout);
       continue;

@@ -10,6 +10,9 @@
 #include "sdk/info.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/maintenance.h"
+#include "tournament/ranking.h"
+#include "tournament/scores.h"
 
 namespace {
 
@@ -79,6 +82,11 @@ void suffer(const Mishap& mishap) {
   PromptBox(mishap.what_happened, mishap.advice, "ANY", 0);
 }
 
+Next ask_about_scores() {
+  QarnAirScores();
+  return Next::Stay;
+}
+
 Next show_details() {
   g_send_file("QARNINST");
   g_pause();
@@ -127,9 +135,9 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'C', check_inventory}, {'D', show_details}, {'E', enter_courtyard},  {'P', page_courier},
-    {'V', view_information}, {'Y', your_information}, {'J', leave}, {kEnter, leave_if_host},
-    {'!', steal_egg},
+    {'A', ask_about_scores}, {'C', check_inventory}, {'D', show_details}, {'E', enter_courtyard},
+    {'P', page_courier},     {'V', view_information}, {'Y', your_information}, {'J', leave},
+    {kEnter, leave_if_host}, {'!', steal_egg},
 };
 
 constexpr MenuKey kCourtYardKeys[] = {
@@ -166,8 +174,18 @@ void run(const Menu& menu) {
   }
 }
 
+// The first caller of a new LORD day runs the day's payout before the menu.
+void daily_maintenance() {
+  if (CheckMaintenance() != 1) return;
+  od_printf("Please wait, running daily maintenance...\n\r");
+  ListTourneyScores(1);
+}
+
 }  // namespace
 
-void Title() { run(kTitleMenu); }
+void Title() {
+  daily_maintenance();
+  run(kTitleMenu);
+}
 
 void CourtYard() { run(kCourtYardMenu); }

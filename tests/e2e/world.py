@@ -115,6 +115,24 @@ class World:
                  "PollTime 50", "Multitasker NONE"]
         self.dos_text(self.kelmora / "KELMORA.CFG", lines)
 
+    @property
+    def score_file(self):
+        return self.kelmora / "QARNINFO.DAT"
+
+    def write_scores(self, tables):
+        """QARNINFO.DAT: fifteen records of ten (score, account) pairs; tables maps an event to its
+        entries, best first."""
+        data = bytearray()
+        for event in range(15):
+            entries = list(tables.get(event, [])) + [(0, -1)] * 10
+            for score, account in entries[:10]:
+                data += struct.pack("<hh", score, account)
+        self.score_file.write_bytes(bytes(data))
+
+    def mail(self, account):
+        path = self.lord / f"MAIL{account}.DAT"
+        return path.read_bytes() if path.exists() else b""
+
     def record(self, account=0):
         return read_record(self.player_file.read_bytes(), account)
 

@@ -81,7 +81,7 @@ TEST_F(SendActions, MailGoesToTheAccountsMailFile) {
   ActionChanges charm;
   charm.charm = 2;
   SendAction("", "", "", charm, 4, MODE_MAIL, 0, 0);
-  EXPECT_NE(read_bytes(host_dir + "MAIL4.DAT").find("`}2\n"), std::string::npos);
+  EXPECT_NE(read_bytes(host_dir + "MAIL4.DAT").find("`}2\r\n"), std::string::npos);
 }
 
 TEST_F(SendActions, KillingTheNonPlayerOpponentTakesItsLoot) {

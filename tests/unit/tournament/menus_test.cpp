@@ -28,6 +28,9 @@ class MenuTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // Today's payout is made: LORD's day and the module's agree.
+    dir.write("TIME.DAT", "42\r\n");
+    dir.write("FAIRTIME.DAT", "42\r\n");
     igm().polltime = 50;
     upkeep_calls = 0;
   }
@@ -57,9 +60,11 @@ const WalkCase kWalks[] = {
     {"EnterLeavesInTheHostForm", 1, "\r", 1, 0},
     {"JLeavesInTheHostForm", 1, "j", 1, 0},
     {"OtherKeysRedraw", 0, "xZ9 j", 5, 0},
-    {"KeysOfLaterServicesOnlyRedraw", 0, "ALS j", 5, 0},
+    {"KeysOfLaterServicesOnlyRedraw", 0, "LS j", 4, 0},
     {"PackAndBack", 0, "c\rj", 2, 0},
     {"CourierAndBack", 0, "prj", 2, 0},
+    {"ScoreMenuAndBack", 0, "aqj", 2, 0},
+    {"EnterLeavesTheScoreMenu", 0, "a\rj", 2, 0},
     {"CourtYardAndBack", 0, "EQJ", 2, 1},
     {"CourtYardLowerCase", 0, "eqj", 2, 1},
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
