@@ -10,6 +10,9 @@
 #include "sdk/info.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/events/horse_race.h"
+#include "tournament/events/joust.h"
+#include "tournament/events/river_rapids.h"
 #include "tournament/maintenance.h"
 #include "tournament/ranking.h"
 #include "tournament/scores.h"
@@ -98,6 +101,13 @@ Next enter_courtyard() {
   return Next::Stay;
 }
 
+// An event runs until the caller leaves it, then the courtyard is drawn again.
+template <void (*Event)()>
+Next play() {
+  Event();
+  return Next::Stay;
+}
+
 Next view_information() {
   Information();
   g_pause();
@@ -141,6 +151,7 @@ constexpr MenuKey kTitleKeys[] = {
 };
 
 constexpr MenuKey kCourtYardKeys[] = {
+    {'H', play<HorseRace>}, {'J', play<Joust>}, {'R', play<RiverEvent>},
     {'Q', leave},
     {kEnter, leave},
     {'1', better_look},

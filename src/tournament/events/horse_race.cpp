@@ -10,21 +10,22 @@
 #include "sdk/module.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/events/event_frame.h"
 #include "tournament/events/field.h"
 
 namespace {
 
 // ---- Texts ----
 
-[[maybe_unused]] constexpr const char* kIntroLines[] = {
+constexpr const char* kIntroLines[] = {
     "`green`\n\rYou take your steed up to the starting gate and wait for your chance.\n\r",
     "The time has finally arrived, and you hear the squire calling out your \n\r",
     "name.  You and your horse take your position.\n\r\n\r",
+    kMarshallAsks,
 };
 constexpr const char* kRemember = "Rember to use A and L to speed your horse up or Q to quit";
 constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit";
-constexpr const char* kStartKeys = "\n\rQ ";
-[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
+constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
 
 constexpr const char* kEraseHorseTop = "`brown`           ";    // 11 blanks
 constexpr const char* kEraseHorseBottom = "`white`            ";  // 12 blanks
@@ -70,7 +71,26 @@ bool take_key(horse_race::Race& r, char key) {
   return true;
 }
 
+// The cursor goes to the top before the horse rent and again after it.
+constexpr EventIntro kHorseIntro = {"QARNHORS", "HORSINST", kIntroLines, true, 1, 1};
+
+GameResult play_race(int16_t) {
+  horse_race::Result race = horse_race::PlayRace();
+  GameResult result;
+  result.played = race.played;
+  result.score = race.score;
+  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, race.score);
+  result.score_line = igm().prompt;
+  return result;
+}
+
+constexpr EventFrame kHorseRace = {kHorseIntro, horse_race::kEventNumber, nullptr, true, play_race};
+
 }  // namespace
+
+int HorseInit() { return IntroduceEvent(kHorseIntro); }
+
+void HorseRace() { PlayEvent(kHorseRace); }
 
 namespace horse_race {
 
@@ -106,9 +126,7 @@ int16_t Score(int64_t seconds) {
 
 Result PlayRace() {
   Result result;
-  g_clr_scr();
-  g_send_file("HORSBACK");
-  if (PromptBox(kRemember, kReady, kStartKeys, PROMPT_MIDDLE) == 'Q') {
+  if (!StartPrompt("HORSBACK", kRemember, kReady, PROMPT_MIDDLE)) {
     result.played = false;
     return result;
   }

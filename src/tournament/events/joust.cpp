@@ -10,13 +10,14 @@
 #include "sdk/module.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "tournament/events/event_frame.h"
 #include "tournament/events/field.h"
 
 namespace {
 
 // ---- Texts ----
 
-[[maybe_unused]] constexpr const char* kIntroLines[] = {
+constexpr const char* kIntroLines[] = {
     "`black on cyan`\n\rYou take your steed up to\n\r",
     "the starting line and wait\n\r",
     "for your opponent.  The time\n\r",
@@ -24,6 +25,7 @@ namespace {
     "hear a trumpet signaling all\n\r",
     "is ready.  You check your\n\r",
     "shield and lance one last time.\n\r",
+    kMarshallAsks,
 };
 constexpr const char* kRemember = "Rember to use A and L to speed your horse up or Q to quit";
 constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit";
@@ -34,7 +36,7 @@ constexpr const char* kScoreSoFar = "Your total score so far is `bright cyan`%d`
 constexpr const char* kKnockedYouOff = "You were knocked off of your horse!";
 constexpr const char* kTooEarly = "You jousted to early and dropped your lance!";
 constexpr const char* kSeeTotal = "Press a key to see your total score.";
-[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
+constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
 
 constexpr const char* kWhiteBlanks = "`white`  ";
 constexpr const char* kSlashes = "`brown`//";
@@ -192,7 +194,26 @@ void match_background(int match) {
   JoustColor(match);
 }
 
+// The text moves to row 8 for the horse rent and to row 10 after it.
+constexpr EventIntro kJoustIntro = {"QARNJOUS", "JOUSINST", kIntroLines, true, 8, 10};
+
+GameResult play_joust(int16_t) {
+  joust::Series series = joust::PlaySeries();
+  GameResult result;
+  result.played = series.played;
+  result.score = series.score;
+  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, series.score, series.match - 1);
+  result.score_line = igm().prompt;
+  return result;
+}
+
+constexpr EventFrame kJoust = {kJoustIntro, joust::kEventNumber, nullptr, true, play_joust};
+
 }  // namespace
+
+int JoustInit() { return IntroduceEvent(kJoustIntro); }
+
+void Joust() { PlayEvent(kJoust); }
 
 void JoustColor(int match) {
   if (match < 2 || match > joust::kMatches) return;
@@ -261,8 +282,8 @@ bool PlayMatch(Series& series) {
 
 Series PlaySeries() {
   Series series;
-  match_background(1);
-  if (PromptBox(kRemember, kReady, kStartKeys, PROMPT_BOTTOM) == 'Q') {
+  // JoustColor(1) draws nothing: the start prompt stands on the picture as it is.
+  if (!StartPrompt("JOUSSTRT", kRemember, kReady, PROMPT_BOTTOM)) {
     series.played = false;
     return series;
   }

@@ -13,18 +13,20 @@
 #include "sdk/prompts.h"
 #include "sdk/random.h"
 #include "sdk/screens.h"
+#include "tournament/events/event_frame.h"
 
 namespace {
 
 // ---- Texts ----
 
-[[maybe_unused]] constexpr const char* kIntroLines[] = {
+constexpr const char* kIntroLines[] = {
     "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r",
     "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r",
+    kMarshallAsks,
 };
-[[maybe_unused]] constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
-[[maybe_unused]] constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit.";
-[[maybe_unused]] constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
+constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
+constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit.";
+constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
 constexpr const char* kHitTheBank = "`bright red`       You hit the river bank!!!\n\r\n\r";
 constexpr const char* kMadeIt = "`green`You made it `bright green`%d`green` feet down the river.\n\r";
 constexpr const char* kPressEnter = "`Green`Press `bright green`<Enter/Return>`green` to continue...";
@@ -146,7 +148,28 @@ int16_t crash(const river_rapids::Run& run) {
   return static_cast<int16_t>(run.feet == 1 ? 0 : run.feet);
 }
 
+// The cursor goes to the top twice (there is no horse to rent between); the instructions are for every
+// caller, as the river plays in plain text too.
+constexpr EventIntro kRiverIntro = {"QARNRIVR", "RIVRINST", kIntroLines, false, 1, 1, kRequiresAnsi, true};
+
+// The start prompt stands over whatever the screen shows; five points a foot.
+GameResult play_river(int16_t) {
+  GameResult result;
+  if (!StartPrompt(nullptr, kShoveOff, kReady, PROMPT_MIDDLE)) return result;
+  result.played = true;
+  result.score = static_cast<int16_t>(5 * RiverRapids());
+  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, result.score, result.score / 5);
+  result.score_line = igm().prompt;
+  return result;
+}
+
+constexpr EventFrame kRiver = {kRiverIntro, river_rapids::kEventNumber, nullptr, false, play_river};
+
 }  // namespace
+
+int RiverInit() { return IntroduceEvent(kRiverIntro); }
+
+void RiverEvent() { PlayEvent(kRiver); }
 
 void SpaceRight(int n) {
   if (n <= 0) return;

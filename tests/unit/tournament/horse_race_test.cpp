@@ -1,6 +1,7 @@
 // The horse race on the virtual clock: whole races, single frames, the score by seconds.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "event_fixture.h"
@@ -149,6 +150,37 @@ struct ScoreCase {
 TEST(HorseRaceScore, ThreePointsASecondNeverBelowZero) {
   const ScoreCase cases[] = {{0, 1000}, {13, 961}, {125, 625}, {333, 1}, {334, 0}, {400, 0}};
   for (const ScoreCase& c : cases) EXPECT_EQ(horse_race::Score(c.seconds), c.score) << c.seconds << " s";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The whole event, from the courtyard's H ----
+
+int total_of(const std::string& line, const char* pattern) {
+  std::smatch found;
+  return std::regex_search(line, found, std::regex(pattern)) ? std::stoi(found[1]) : -1;
+}
+
+TEST_F(HorseRaceTest, ARaceAtAGallopReachesTheTableAndTheFeeIsTaken) {
+  for (int i = 0; i < 500; ++i) after_start += i % 2 ? 'L' : 'A';
+  run_event(HorseRace, []() { return std::string(); });
+  int score = total_of(total_line, R"(Your total score is (\d+))");
+  EXPECT_GE(score, 1000 - 3 * 14);
+  EXPECT_EQ(table(horse_race::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(igm().player.gold, kGold - kFee);
+}
+
+TEST_F(HorseRaceTest, ACallerWithoutAHorseRentsOneForTheRace) {
+  igm().player.horse = 0;
+  caller.decide([this]() -> std::string {
+    if (screen_shows("Want to rent one for 203")) return "y";
+    return screen_shows("Do you need instructions") ? "q" : "";
+  });
+  HorseRace();
+  EXPECT_EQ(igm().player.gold, kGold - 203);  // (4 - 1) exclusive-or 200
+  EXPECT_EQ(igm().player.horse, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // frames and judgements from set states.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "event_fixture.h"
@@ -259,6 +260,29 @@ TEST_F(JoustTest, MatchColoursMarkTheOpponent) {
   od_clr_scr();
   JoustColor(1);
   EXPECT_EQ(cell(8, 69).ch, ' ');
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The whole event, from the courtyard's J ----
+
+TEST_F(JoustTest, AWonMatchReachesTheJoustsTableAndTheFeeIsTaken) {
+  RhythmRider rider{25};
+  run_event(Joust, [&]() { return rider(gauges().distance); });
+  std::smatch total;
+  ASSERT_TRUE(std::regex_search(total_line, total, std::regex(R"(Your total score is (\d+) \(1 wins\))"))) << total_line;
+  int score = std::stoi(total[1]);
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(table(joust::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(igm().player.gold, kGold - kFee);
+}
+
+TEST_F(JoustTest, NoKeyIsAGameOfNoWins) {
+  run_event(Joust, []() { return std::string(); });
+  EXPECT_NE(total_line.find("Your total score is 0 (0 wins)"), std::string::npos) << total_line;
+  EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
 }  // namespace

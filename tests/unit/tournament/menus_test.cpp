@@ -70,7 +70,7 @@ const WalkCase kWalks[] = {
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
     {"EnterLeavesBothInTheHostForm", 1, "e\r\r", 2, 1},
     {"CourtYardOtherKeysRedraw", 0, "ez?qj", 2, 3},
-    {"EventsNotOpenYetOnlyRedraw", 0, "eachjlrswqj", 2, 9},
+    {"EventsNotOpenYetOnlyRedraw", 0, "eaclswqj", 2, 6},
 };
 
 class MenuWalk : public MenuTest, public ::testing::WithParamInterface<WalkCase> {};

@@ -176,3 +176,40 @@ TEST_F(RiverTest, SpaceRightMovesOrPrintsBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The whole event, from the courtyard's R ----
+
+TEST_F(RiverTest, ARunReachesTheTableAtFivePointsAFoot) {
+  run_event(RiverEvent, [this]() {
+    if (screen_shows("<Enter/Return>")) return std::string("\r");
+    Line line = newest_line();
+    lines.push_back(line);
+    return follow_the_middle(line);
+  });
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(total_line, found, std::regex(R"(Your total score is (\d+) \((\d+) feet\)\.)")))
+      << total_line;
+  int score = std::stoi(found[1]), feet = std::stoi(found[2]);
+  EXPECT_EQ(score, 5 * feet);
+  EXPECT_GT(feet, 200);
+  EXPECT_EQ(table(river_rapids::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(igm().player.gold, kGold - kFee);
+}
+
+TEST_F(RiverTest, ACrashOnTheFirstLineScoresZero) {
+  after_start = std::string(15, '4');
+  run_event(RiverEvent, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
+  EXPECT_NE(total_line.find("Your total score is 0 (0 feet)."), std::string::npos) << total_line;
+}
+
+TEST_F(RiverTest, APlainCallerRidesTheRiverToo) {
+  caller_plain();
+  run_event(RiverEvent, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
+  EXPECT_NE(sent_text().find("You hit the river bank!!!"), std::string::npos);
+  EXPECT_EQ(sent_text().find("Sorry, but this game requires the use of ANSI"), std::string::npos);
+  EXPECT_EQ(igm().player.gold, kGold - kFee);
+}
+
+}  // namespace
