@@ -10,11 +10,17 @@ namespace door {
 
 namespace {
 
+TerminalState current(const Kit& k) { return {k.screen, k.emulator, k.sent_attrib}; }
+
+void restore(Kit& k, const TerminalState& state) {
+  k.screen = state.screen;
+  k.emulator = state.emulator;
+  k.sent_attrib = state.sent_attrib;
+}
+
 // The picture the terminal shows now is the base the next frame's changes are measured against.
 void open_frame(Kit& k) {
-  k.shown = k.screen;
-  k.shown_emulator = k.emulator;
-  k.shown_attrib = k.sent_attrib;
+  k.shown = current(k);
   for (auto& row : k.screen.written)
     for (bool& cell : row) cell = false;
 }
@@ -35,9 +41,7 @@ void send_frame(Kit& k) {
   k.frame_held = false;
   // What the frame drew is the target; the terminal still shows what it showed when the frame began.
   ShadowScreen drawn = k.screen;
-  k.screen = k.shown;
-  k.emulator = k.shown_emulator;
-  k.sent_attrib = k.shown_attrib;
+  restore(k, k.shown);
   bool forced[kRows][kColumns];
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
@@ -68,9 +72,7 @@ void settle_held_frame() {
   ShadowScreen& terminal = k.screen;
   int row = terminal.row, column = terminal.column, attrib = k.sent_attrib;
   bool cursor_known = terminal.cursor_known && !terminal.just_wrapped;
-  k.screen = k.held;
-  k.emulator = k.held_emulator;
-  k.sent_attrib = k.held_attrib;
+  restore(k, k.held);
   send_frame(k);
   if (cursor_known) od_set_cursor(row, column);
   od_set_attrib(attrib);
@@ -84,9 +86,7 @@ void od_frame_begin() {
   if (k.frame_depth++ > 0) return;
   if (k.frame_held) {
     // The held frame goes on: this one is drawn over it, measured against the same shown picture.
-    k.screen = k.held;
-    k.emulator = k.held_emulator;
-    k.sent_attrib = k.held_attrib;
+    door::restore(k, k.held);
     k.frame_held = false;
   } else {
     door::open_frame(k);
@@ -102,12 +102,8 @@ void od_frame_end() {
   }
   if (door::line_busy()) {
     // Kept for the next frame; meanwhile the kit knows the terminal as it is.
-    k.held = k.screen;
-    k.held_emulator = k.emulator;
-    k.held_attrib = k.sent_attrib;
-    k.screen = k.shown;
-    k.emulator = k.shown_emulator;
-    k.sent_attrib = k.shown_attrib;
+    k.held = door::current(k);
+    door::restore(k, k.shown);
     k.frame_held = true;
   } else {
     door::send_frame(k);

@@ -78,6 +78,14 @@ struct BottomWarning {
   Cell drawn[kColumns];            // the row as the warning left it
 };
 
+// What the kit knows of a terminal: its screen, where the interpreter stands in the bytes, the colour
+// last sent.
+struct TerminalState {
+  ShadowScreen screen;
+  Emulator emulator;
+  int sent_attrib = -1;
+};
+
 struct Kit {
   Link* link = nullptr;
   Clock* clock = nullptr;
@@ -96,12 +104,8 @@ struct Kit {
   // before anything else is sent or read back.
   int frame_depth = 0;
   bool frame_held = false;
-  ShadowScreen shown;
-  Emulator shown_emulator;
-  int shown_attrib = -1;    // sent_attrib as the terminal knows it
-  ShadowScreen held;
-  Emulator held_emulator;
-  int held_attrib = -1;
+  TerminalState shown;
+  TerminalState held;
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken
