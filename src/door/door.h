@@ -120,6 +120,29 @@ void mswait(uint16_t milliseconds);
 // The idle wait of a key prompt: waits like mswait(milliseconds) but ends as soon as a key is waiting,
 // so the key is answered at once. True when a key is waiting.
 bool od_wait_key(uint16_t milliseconds);
+// ---- The idle wait that costs nothing: wake only when something can have changed ----
+
+// Lets od_wait_event wake when the file `name` in `directory` (which need not exist yet) is written and
+// closed, or renamed into place, by any process. Call after od_init. False when such changes cannot be
+// seen as they happen (a network file system, where other machines' writes go unnoticed, or no facility
+// for it): the caller must then look at the file in passes.
+bool od_watch_file(const char* directory, const char* name);
+// True while the watch od_watch_file set up stands (it ends when its directory goes away).
+bool od_watching();
+
+// What ended od_wait_event; several bits when several came together.
+enum OdWake : unsigned {
+  WAKE_KEY = 1,       // a key is waiting
+  WAKE_FILE = 2,      // the watched file changed, or the watch ended (reported once)
+  WAKE_MINUTE = 4,    // the caller's minutes left changed
+  WAKE_DEADLINE = 8,  // the deadline came
+};
+constexpr int64_t OD_NO_DEADLINE = INT64_MAX;
+// Sleeps without polling until a key is waiting, the watched file changed, the caller's minutes left
+// changed, or od_msec() reaches deadline_ms (OD_NO_DEADLINE: no deadline). The time limit and inactivity
+// run meanwhile as in every wait. Returns what ended it; 0 when the caller is gone.
+unsigned od_wait_event(int64_t deadline_ms);
+
 // Monotonic milliseconds, for pacing frames.
 int64_t od_msec();
 // Wall-clock seconds (like time()), for game time limits and dates.
