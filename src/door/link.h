@@ -153,6 +153,8 @@ class FakeLink final : public Link {
   void change_file_at(int64_t at_ms);
   // Whether watch_file succeeds: false stands for a network file system.
   void watchable(bool on) { watchable_ = on; }
+  // The watch ends, as when its directory is removed.
+  void end_watch() { watching_ = false; }
 
   bool watch_file(const std::string& directory, const std::string& name) override;
   bool take_file_change() override;

@@ -32,8 +32,13 @@ class PlayerList {
 // caller's life. The services that do this install themselves here; while a slot is empty nothing is
 // done for it.
 struct IdleWork {
-  void (*take_actions)() = nullptr;  // actions from other nodes: every third pass of a key wait
-  void (*life_watch)() = nullptr;    // the life watch: every pass
+  // Actions from other nodes: whenever this node's ACTION file changed (every third pass of a key wait
+  // where changes cannot be watched).
+  void (*take_actions)() = nullptr;
+  void (*life_watch)() = nullptr;  // the life watch: every pass
+  // When the life watch next has something to do that only the clock brings, as an od_msec() time;
+  // OD_NO_DEADLINE for nothing. A change of the caller's minutes left wakes the key wait anyway.
+  int64_t (*next_deadline_ms)() = nullptr;
 };
 
 // Takes the lock that stands for a sharing mode on an open descriptor, without waiting (sdk/files.cpp).
@@ -85,6 +90,9 @@ struct Module {
 
   // Services that plug into the idle wait, and what tests swap in.
   IdleWork idle_work;
+  bool taking_actions = false;     // a batch of incoming actions is being applied
+  // The inventory's quick heal, offered with the low hit-point warning; nothing while it is not there.
+  void (*quick_heal)() = nullptr;
   int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
 };
