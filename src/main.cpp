@@ -13,6 +13,7 @@
 #include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/paths.h"
+#include "sdk/receive_actions.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
@@ -128,6 +129,11 @@ int main(int argc, char** argv) {
   } else {
     LordForm(argc, argv);
   }
+
+  // Actions from other nodes reach the caller at every key wait, as soon as they are left where the
+  // module directory can be watched.
+  igm().idle_work.take_actions = [] { ProcessIGMAction(0); };
+  WatchActionFile();
 
   igm().exit_on_death = 1;
   Title();

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace door {
 
@@ -155,6 +157,9 @@ class FakeLink final : public Link {
   void watchable(bool on) { watchable_ = on; }
   // The watch ends, as when its directory is removed.
   void end_watch() { watching_ = false; }
+  // Called each time the kit waits for the caller (a receive that may wait), before time moves on:
+  // what the caller sees while the program waits for a key.
+  void when_waiting(std::function<void()> look) { when_waiting_ = std::move(look); }
 
   bool watch_file(const std::string& directory, const std::string& name) override;
   bool take_file_change() override;
@@ -176,6 +181,7 @@ class FakeLink final : public Link {
   bool watchable_ = true;
   bool watching_ = false;
   bool file_changed_ = false;
+  std::function<void()> when_waiting_;
 };
 
 }  // namespace door

@@ -36,6 +36,7 @@ bool FakeLink::take_file_change() {
 
 int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   if (capacity == 0) return 0;
+  if (timeout_ms != 0 && when_waiting_) when_waiting_();
   int64_t now = clock_.monotonic_ms();
   // A change of the watched file that comes before the next key, within the wait, ends it first.
   if (watching_ && !changes_.empty()) {

@@ -7,7 +7,12 @@
 #include <string>
 
 // Open flags for gopen.
-enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2 };
+enum : int {
+  G_BINARY = 0x0,
+  G_TEXT = 0x1,
+  G_APPEND = 0x2,
+  G_EXISTING = 0x4,  // only a file that exists: a missing one is not made (another node's file, gone meanwhile)
+};
 // Sharing requests.
 enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
 
@@ -21,7 +26,7 @@ using SharedFile = std::unique_ptr<FILE, FileCloser>;
 bool close_file(SharedFile& file);
 
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
-// creating a missing file; retries collisions and shows the collision and access-denied notices.
+// creating a missing file unless G_EXISTING; retries collisions and shows the collision and access-denied notices.
 SharedFile gopen(const std::string& path, int open_flags, int share);
 // Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
 // "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.

@@ -6,8 +6,10 @@
 #include "door/door.h"
 #include "sdk/module.h"
 #include "sdk/info.h"
+#include "sdk/on_line.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "sdk/telegram.h"
 
 namespace {
 
@@ -99,6 +101,17 @@ Next your_information() {
   return Next::Stay;
 }
 
+Next list_travellers() {
+  ListOnLine();
+  g_pause();
+  return Next::Stay;
+}
+
+Next send_telegram() {
+  SendTelegram();
+  return Next::Stay;
+}
+
 Next leave() { return Next::Leave; }
 
 // Enter leaves the main menu only when the host game started the module.
@@ -115,8 +128,9 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'D', show_details}, {'E', enter_courtyard}, {'V', view_information}, {'Y', your_information},
-    {'J', leave},        {kEnter, leave_if_host}, {'!', steal_egg},
+    {'D', show_details},    {'E', enter_courtyard},    {'L', list_travellers}, {'S', send_telegram},
+    {'V', view_information}, {'Y', your_information},  {'J', leave},           {kEnter, leave_if_host},
+    {'!', steal_egg},
 };
 
 constexpr MenuKey kCourtYardKeys[] = {

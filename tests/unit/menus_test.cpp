@@ -56,7 +56,9 @@ const WalkCase kWalks[] = {
     {"EnterLeavesInTheHostForm", 1, "\r", 1, 0},
     {"JLeavesInTheHostForm", 1, "j", 1, 0},
     {"OtherKeysRedraw", 0, "xZ9 j", 5, 0},
-    {"KeysOfLaterServicesOnlyRedraw", 0, "AcLpS j", 7, 0},
+    {"KeysOfLaterServicesOnlyRedraw", 0, "Acp j", 5, 0},
+    {"ListThenItsPause", 0, "l j", 2, 0},
+    {"TelegramQuitAtOnce", 0, "sq\rj", 3, 0},  // the prompt gives the menu back, then it is drawn anew
     {"CourtYardAndBack", 0, "EQJ", 2, 1},
     {"CourtYardLowerCase", 0, "eqj", 2, 1},
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
