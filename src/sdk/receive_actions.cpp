@@ -3,8 +3,11 @@
 // no sender is in the middle of a record and every later record starts a fresh ACTION file.
 #include "sdk/receive_actions.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "sdk/actions.h"
@@ -12,7 +15,6 @@
 #include "sdk/key_wait.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
-#include "sdk/record_io.h"
 
 namespace {
 
@@ -155,21 +157,24 @@ void show_action(const ActionRecord& r, Display display) {
 
 // ---- The batch ----
 
-// ACTION becomes ACTTEMP while this node holds ACTION's exclusive lock. False when the file could not be
-// had or renamed: the records stay for the next look.
-bool take_batch(const std::string& action, const std::string& batch) {
+// ACTION becomes ACTTEMP while this node holds ACTION's exclusive lock, and the batch is read through
+// that same open: no sender is in the middle of a record, a sender that opened the file before the
+// rename finds it gone once it gets the lock and writes to a fresh ACTION, and no second open of the
+// batch can collide with such a sender. Only whole records are taken: one cut short by a sender that
+// died mid-write is never applied. False when there is nothing to take yet or the file could not be had
+// or renamed: the records stay for the next look. An empty file is left alone: a sender has just made
+// it and is about to write into it, and taking it away would only make that sender open it again.
+bool take_batch(const std::string& action, const std::string& batch, std::vector<ActionRecord>& records) {
   SharedFile held = gopen(action, G_BINARY | G_EXISTING, SH_DENYRD_WR);
   if (!held) return false;
-  return std::rename(host_file(action).c_str(), batch.c_str()) == 0;
-}
-
-// Record `index` of the batch, read in an open of its own (the caller's keys come between records).
-// Only whole records: one cut short by a sender that died mid-write is never applied.
-bool read_action(const std::string& batch, long index, ActionRecord& record) {
-  SharedFile file = gopen(batch, G_BINARY | G_EXISTING, SH_SHARED_READ);
+  struct stat info {};
+  if (::fstat(::fileno(held.get()), &info) != 0 || info.st_size < ActionRecord::kSize) return false;
+  if (std::rename(host_file(action).c_str(), batch.c_str()) != 0) return false;
   unsigned char bytes[ActionRecord::kSize];
-  if (!file || !read_record_at(file.get(), index, bytes, sizeof bytes)) return false;
-  DecodeActionRecord(bytes, record);
+  while (std::fread(bytes, 1, sizeof bytes, held.get()) == sizeof bytes) {
+    records.emplace_back();
+    DecodeActionRecord(bytes, records.back());
+  }
   return true;
 }
 
@@ -195,13 +200,13 @@ void ProcessIGMAction(int inline_display) {
     return;
   }
   remove_host_file(batch);
-  if (!take_batch(action, batch)) return;
+  std::vector<ActionRecord> records;
+  if (!take_batch(action, batch, records)) return;
 
   BatchInHand in_hand;
   const Display display = display_for(inline_display);
   warn_of_low_hit_points(display);
-  ActionRecord record;
-  for (long index = 0; read_action(batch, index, record); ++index) {
+  for (const ActionRecord& record : records) {
     AddActionChanges(m.player, record.changes);
     show_action(record, display);
   }
