@@ -106,6 +106,11 @@ class World:
     def write_hand_over(self, **values):
         self.dos_text(self.hand_over, hand_over_lines(**values))
 
+    def add_node(self, node, account, handle):
+        """LORD's hand-over file and node file for another node, where the player `account` plays."""
+        self.dos_text(self.lord / f"INFO.{node}", hand_over_lines(account=account, handle=handle))
+        self.dos_text(self.lord / f"NODE{node}.DAT", [f"; test node {node}", "LOCAL", "0", "PORT 3F8 4"])
+
     def hand_over_read(self):
         return self.hand_over.read_bytes().decode("cp437").split("\r\n")[:-1]
 

@@ -284,6 +284,16 @@ TEST_F(ReceiveActions, APromptInsideTheBatchDoesNotTakeAnother) {
   EXPECT_EQ(igm().player.gold, 1007) << "taken at the next look";
 }
 
+TEST_F(ReceiveActions, AnActionFileWithoutAWholeRecordIsLeftToItsSender) {
+  for (size_t size : {size_t{0}, size_t{100}}) {
+    write_bytes(action_file(), std::string(size, 'x'));  // just made, or being written
+    ProcessIGMAction(1);
+    EXPECT_EQ(read_bytes(action_file()).size(), size);
+    EXPECT_FALSE(exists(NodeFile("ACTTEMP", 2)));
+  }
+  EXPECT_EQ(saved().gold, 0) << "nothing taken, nothing saved";
+}
+
 int refuse_lock(int, short) { return EAGAIN; }
 
 TEST_F(ReceiveActions, ABatchThatCannotBeTakenWaitsForTheNextLook) {
