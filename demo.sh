@@ -16,14 +16,22 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ pkg-config libsodium-dev
 fi
 
+# The configure step's chatter is kept back unless it fails; the build shows its progress and its errors.
 if [ ! -f build/CMakeCache.txt ]; then
+  echo "Building the program in build/ (the first build takes a minute or two)."
   generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  tests=ON
-  dpkg -s libgtest-dev >/dev/null 2>&1 || tests=OFF
-  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_TESTS="$tests" >/dev/null
+  if ! configured=$(cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo 2>&1); then
+    printf '%s\n' "$configured" >&2
+    echo "The build could not be configured (see above)." >&2
+    exit 1
+  fi
 fi
-cmake --build build >/dev/null
+# Only what the demo runs: the program, its screens and the world maker (the tests are ./test.sh's).
+if ! cmake --build build --parallel "$(nproc)" --target qarnair screens mkdemo; then
+  echo "The build failed (see above); the demo needs build/qarnair and build/tools/mkdemo." >&2
+  exit 1
+fi
 
 if [ ! -f demo/kelmora/KELMORA.CFG ]; then
   build/tools/mkdemo demo build/qarnair

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: unit tests (ctest), end-to-end tests
-# (pytest), and the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what the tests need, builds, and runs every test: unit tests (ctest), the unit tests again in
+# one process per layer in shuffled order, end-to-end tests (pytest), and the unit tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,6 +26,15 @@ cmake --build build -j "$jobs"
 
 echo "== unit tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# ctest starts a process per test, which hides state one test leaves behind for the next; here each
+# layer's program runs all its tests in one process, in an order drawn from the seed.
+seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+echo "== unit tests in one process per layer, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
+while read -r program; do
+  echo "-- ${program##*/}"
+  (cd "$(dirname "$program")" && "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+done < build/tests/unit/programs.txt
 
 echo "== end-to-end tests"
 QARNAIR_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q tests/e2e

@@ -672,11 +672,17 @@ def empty(c):
 OBJECTS = {
     'OBJS0000': 'A Leather Satchel',
     'OBJS0001': 'A Sword',
-    'OBJS0002': 'A Healing Potion',
+    'OBJS0002': 'A Potion',
     'OBJS0003': 'A Scroll',
     'OBJS0004': 'A Ring',
     'OBJS0005': 'A Gem',
     'OBJS0006': 'A Bundle of Herbs',
+    'OBJS0007': 'An Amulet',
+    'OBJS0008': 'An Iron Gauntlet',
+    'OBJS0009': 'A Claw and Scales',
+    'OBJS0010': 'A Shimmering Wing',
+    'OBJS0011': 'Toad Stools',
+    'OBJS0012': 'A Little Flask',
 }
 
 
@@ -754,8 +760,77 @@ def herbs(c):
     c.put(16, 38, '│ │', attr(GREEN))
 
 
+def amulet(c):
+    for i in range(3):
+        c.put(11 + i, 36 + i, '\\', attr(YELLOW))
+        c.put(11 + i, 44 - i, '/', attr(YELLOW))
+    c.put(14, 38, '▄█████▄', attr(BROWN))
+    c.put(15, 37, '███♦♦♦███', attr(BROWN))
+    c.put(15, 40, '♦♦♦', attr(YELLOW, BROWN))
+    c.put(16, 37, '█████████', attr(BROWN))
+    c.put(17, 38, '▀█████▀', attr(BROWN))
+
+
+def gauntlet(c):
+    c.put(12, 37, '▄ ▄ ▄ ▄', attr(DGREY))
+    c.put(13, 37, '█ █ █ █', attr(DGREY))
+    c.put(14, 37, '███████▄', attr(DGREY))
+    c.put(15, 37, '█████████', attr(DGREY))
+    c.put(16, 37, '███████▀', attr(DGREY))
+    c.put(16, 38, '≡ ≡ ≡', attr(LRED, GREY))
+    c.put(17, 37, '▓▓▓▓▓▓▓', attr(GREY))
+    c.put(18, 36, '▀▀▀▀▀▀▀▀▀', attr(GREY))
+
+
+def claw(c):
+    c.put(12, 42, '▄', attr(GREY))
+    c.put(13, 41, '▐█', attr(GREY))
+    c.put(14, 40, '▐█▌', attr(GREY))
+    c.put(15, 38, '▄██▀', attr(GREY))
+    c.put(16, 36, '▄██▀', attr(GREY))
+    c.put(17, 35, '▀▀', attr(GREY))
+    c.put(19, 33, '░▒░▒░▒░▒░▒░▒░', attr(GREEN))
+    c.put(20, 34, '▒░▒░▒░▒░▒░▒', attr(YELLOW))
+
+
+def wing(c):
+    halves = ['▄▄    ', '░░▒▄  ', '░░░▒▒█', ' ░░▒▒█', '  ░▒█ ', '   ▀▀ ']
+    # Two wings about a thin body, the right one the left turned over.
+    for i, half in enumerate(halves):
+        c.put(12 + i, 34, half, attr(LCYAN))
+        c.put(12 + i, 40, '│', attr(BROWN))
+        c.put(12 + i, 41, half[::-1], attr(LMAGENTA))
+
+
+def toad_stools(c):
+    c.put(12, 34, '▄▄███▄▄', attr(LRED))
+    c.put(13, 33, '█████████', attr(LRED))
+    for column in (35, 38, 40):
+        c.put(13, column, 'o', attr(WHITE, RED))
+    c.put(14, 33, '▀▀▀▀▀▀▀▀▀', attr(LRED))
+    for row in (15, 16, 17):
+        c.put(row, 36, '▐█▌', attr(WHITE))
+    c.put(15, 44, '▄█▄', attr(LCYAN))
+    c.put(16, 44, '▀█▀', attr(LCYAN))
+    c.put(17, 45, '█', attr(WHITE))
+    c.put(18, 32, '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
+
+
+def flask(c):
+    c.put(10, 41, '~', attr(GREY))
+    c.put(11, 39, '▄▄▄', attr(BROWN))
+    c.put(12, 39, '▐█▌', attr(GREY))
+    c.put(13, 38, '▄███▄', attr(YELLOW))
+    for row in (14, 15, 16):
+        c.put(row, 37, '███████', attr(YELLOW))
+    c.put(15, 39, '≈≈≈', attr(BROWN, BROWN))
+    c.put(17, 38, '▀▀▀▀▀', attr(YELLOW))
+
+
 ITEM_ART = {'OBJS0000': satchel, 'OBJS0001': sword, 'OBJS0002': potion, 'OBJS0003': scroll,
-            'OBJS0004': ring, 'OBJS0005': gem, 'OBJS0006': herbs}
+            'OBJS0004': ring, 'OBJS0005': gem, 'OBJS0006': herbs, 'OBJS0007': amulet,
+            'OBJS0008': gauntlet, 'OBJS0009': claw, 'OBJS0010': wing, 'OBJS0011': toad_stools,
+            'OBJS0012': flask}
 
 for _name in OBJECTS:
     item_picture(_name)

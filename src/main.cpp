@@ -12,12 +12,15 @@
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/npc.h"
 #include "sdk/paths.h"
 #include "sdk/receive_actions.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
 #include "tournament/identity.h"
+#include "tournament/maintenance.h"
 #include "tournament/menus.h"
+#include "tournament/setup_screen.h"
 
 namespace {
 
@@ -70,16 +73,12 @@ bool ValidNode(const char* text) {
   return length > 0;
 }
 
-[[noreturn]] void NotInThisBuild(const char* form) {
-  std::printf("The %s form is not available in this build of %s.\n", form, igm().executable.c_str());
-  std::exit(1);
-}
-
 void LordForm(int argc, char** argv) {
   od_control.info_path = InfoPath(argc > 2 ? argv[2] : nullptr);
   igm().majorbbs = argc == 4 ? 1 : 0;
   RemoveTempFiles();
   InitLord(1);
+  InitNPC();
   AnswerbackTest();
 }
 
@@ -109,8 +108,8 @@ int main(int argc, char** argv) {
     command_line();
     return 1;
   }
-  if (strcasecmp(argv[1], "config") == 0) NotInThisBuild("config");
-  if (strcasecmp(argv[1], "MAINTAIN") == 0) NotInThisBuild("MAINTAIN");
+  if (strcasecmp(argv[1], "config") == 0) Config();
+  if (strcasecmp(argv[1], "MAINTAIN") == 0) RunMaintenanceForm();
   if (!ValidNode(argv[1])) {
     command_line();
     return 1;

@@ -1,26 +1,37 @@
 // mkdemo: a small world to try the tournament in, without a BBS.
 //
 //   mkdemo DEMO_DIR PROGRAM      makes DEMO_DIR/lord (LORD's directory: PLAYER.DAT, INFO.1, NODE1.DAT,
-//                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, links
-//                                to PROGRAM and to the screens and archives built beside it)
+//                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, the
+//                                item files TREASURE.DAT and SPECIAL.DAT, score tables QARNINFO.DAT,
+//                                the non-player characters NPC.DAT,
+//                                FAIRTIME.DAT with LORD's day (today's payout made), links to PROGRAM and to the
+//                                screens and archives built beside it)
 //   mkdemo --hand-over DEMO_DIR  writes INFO.1 afresh (a visit rewrites it) for a local ANSI caller
 //
 // The visit is then: DEMO_DIR/kelmora/qarnair 1 DEMO_DIR/lord/
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "demo_items.h"
 #include "door/door.h"
 #include "sdk/module.h"
+#include "sdk/npc.h"
 #include "sdk/player.h"
+#include "sdk/treasure.h"
+#include "tournament/scores.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kDemoDay = 42;  // LORD's day number in the demo world
+constexpr int kDemoNpcs = 10;  // Total_NPCs of the demo's KELMORA.CFG
 
 struct DemoPlayer {
   const char* name;  // alias, may carry LORD colour codes
@@ -48,6 +59,22 @@ const DemoPlayer kPlayers[] = {
     {"Old Tobin", "Tobin Marsh", 9, 330, 15000, 60000, 150, 120, 22, 420000, 0, 1, 0, 3, "Battle Axe", "Plate Mail"},
     {"Wren", "Wren Ashby", 2, 30, 300, 0, 14, 9, 3, 900, 1, -1, 0, 3, "Rusted Dagger", "Hooded Cloak"},
     {"Galen the Bold", "Galen Price", 7, 210, 8000, 32000, 95, 80, 18, 150000, 0, -1, 1, 1, "Barron's Sword", "Scale Mail"},
+};
+
+// Games already played, so the score boards and the ranking have leaders. Accounts as in kPlayers.
+struct DemoScore {
+  int16_t event;
+  int16_t account;
+  int16_t score;
+};
+
+// Best first within each event.
+const DemoScore kScores[] = {
+    {EVENT_JOUST, 1, 1450},      {EVENT_JOUST, 4, 980},       {EVENT_JOUST, 0, 620},
+    {EVENT_HORSE_RACE, 4, 812},  {EVENT_HORSE_RACE, 1, 790},  {EVENT_HORSE_RACE, 2, 655},
+    {EVENT_HORSE_RACE, 3, 402},  {EVENT_AXE_25, 2, 180},      {EVENT_AXE_25, 0, 150},
+    {EVENT_AXE_25, 3, 95},       {EVENT_LONG_BOW, 1, 240},    {EVENT_LONG_BOW, 0, 210},
+    {EVENT_RIVER_RAPIDS, 3, 1250}, {EVENT_RIVER_RAPIDS, 2, 960},
 };
 
 void Copy(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
@@ -93,7 +120,50 @@ PlayerRecord MakeRecord(const DemoPlayer& demo, int16_t account) {
   Copy(record.death_cry, sizeof record.death_cry, "AAAAAAAAAAAAGGGGGGGGGGHHHHHHHHHHH!!!!");
   Copy(record.victory_cry, sizeof record.victory_cry, "YES!, I knew I would conquer you.");
   record.account = account;
+  if (account == 0) {
+    int slot = 0;
+    for (const demo::Carried& carried : demo::kDemoPack) {
+      record.inventory[slot] = carried.item;
+      record.inventory_uses[slot] = carried.uses;
+      ++slot;
+    }
+  }
   return record;
+}
+
+TreasureRecord MakeItem(const demo::DemoItem& demo_item) {
+  TreasureRecord item;
+  Copy(item.name, sizeof item.name, demo_item.name);
+  for (int line = 0; line < 8; ++line) Copy(item.description[line], sizeof item.description[line], demo_item.lines[line]);
+  item.picture = demo_item.picture;
+  int16_t* dice[] = {&item.defense_dice, &item.strength_dice, &item.hit_point_dice, &item.max_hit_point_dice,
+                     &item.charm_dice,   &item.gold_dice,     &item.gem_dice,       &item.experience_dice};
+  for (int i = 0; i < 8; ++i) *dice[i] = demo_item.dice[i];
+  return item;
+}
+
+// An item file: the number of records in the 2-byte header, then the records from 1; numbers no item
+// has are blank records.
+bool WriteItemFile(const fs::path& path, bool special) {
+  int last = 0;
+  for (const demo::DemoItem& item : demo::kItems) {
+    if ((item.number < 0) == special) last = std::max(last, std::abs(item.number));
+  }
+  std::vector<unsigned char> bytes(kTreasureHeaderSize + static_cast<size_t>(last) * kTreasureRecordSize, 0);
+  bytes[0] = static_cast<unsigned char>(last & 0xFF);
+  bytes[1] = static_cast<unsigned char>(last >> 8);
+  for (const demo::DemoItem& item : demo::kItems) {
+    if ((item.number < 0) != special) continue;
+    size_t offset = kTreasureHeaderSize + static_cast<size_t>(std::abs(item.number) - 1) * kTreasureRecordSize;
+    write_treasure_record(MakeItem(item), &bytes[offset]);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "mkdemo: cannot write %s\n", path.c_str());
+    return false;
+  }
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // Text files LORD and the host game read have DOS line ends.
@@ -120,7 +190,7 @@ bool WriteHandOver(const fs::path& lord) {
 
 bool WriteConfiguration(const fs::path& kelmora, const fs::path& lord) {
   std::string text = "SysopName Demo Sysop\nSystemName The Demo BBS\nBBSDir " + lord.string() +
-                     "/\nNodes 1\nTotal_NPCs 10\n;DisableLogging\n;FALSE\nShowUninstalled FALSE\n"
+                     "/\nNodes 1\nTotal_NPCs " + std::to_string(kDemoNpcs) + "\n;DisableLogging\n;FALSE\nShowUninstalled FALSE\n"
                      "MBBS FALSE\nPollTime 50\nMultitasker NONE\n";
   return WriteText(kelmora / "KELMORA.CFG", text);
 }
@@ -151,7 +221,8 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
   bool ok = WriteHandOver(lord) && WriteConfiguration(kelmora, lord) &&
             WriteText(lord / "NODE1.DAT", "; node 1 of the demo BBS\nLOCAL\n0\nNOPORT\n") &&
             WriteText(lord / "TIME.DAT", std::to_string(kDemoDay) + "\n") &&
-            WriteText(kelmora / "FAIRTIME.DAT", std::to_string(kDemoDay) + "\n");
+            WriteText(kelmora / "FAIRTIME.DAT", std::to_string(kDemoDay) + "\n") &&
+            WriteItemFile(kelmora / "TREASURE.DAT", false) && WriteItemFile(kelmora / "SPECIAL.DAT", true);
   if (!ok) return 1;
 
   fs::path link = kelmora / "qarnair";
@@ -168,6 +239,22 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
     PlayerRecord record = MakeRecord(demo_player, account);
     WritePlayerInfo(record, account, SOURCE_PLAYER);
     ++account;
+  }
+  // The non-player characters a first visit makes, made by the module's own upkeep: the demo caller's
+  // first visit then begins at the main menu, not with their arrival on the node.
+  igm().total_npcs = kDemoNpcs;
+  igm().lord.account = 0;
+  InitNPC();
+  // The tables go through the module's own writer.
+  EventTable tables[kEventRecords];
+  for (const DemoScore& score : kScores) {
+    EventTable& table = tables[score.event];
+    int place = 0;
+    while (table.entry[place].score != 0) ++place;
+    table.entry[place] = {score.score, score.account};
+  }
+  for (int event = 0; event < kEventRecords; ++event) {
+    if (!WriteEventInfo(tables[event], event)) return 1;
   }
   std::printf("demo world in %s\n", demo.c_str());
   return 0;

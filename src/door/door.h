@@ -59,6 +59,9 @@ struct OdControl {
   bool use_fossil = false;      // the port is driven through a FOSSIL driver (hand-over line 12)
   uint8_t node = 0;
   bool force_local = false;     // forced local mode
+  // Nobody types (a sysop's batch run, perhaps without a terminal): the kit reads no keys, its waits only
+  // pass time, and input that ends or fails ends nothing.
+  bool no_caller = false;
 
   // Program and system.
   std::string prog_name;        // the kit's program name, at most 39 characters

@@ -72,7 +72,7 @@ unsigned wait_ended(unsigned ends, int minutes_at_start) {
 
 void kit_poll() {
   Kit& k = kit();
-  if (k.link && !k.carrier_lost) read_link(0);
+  if (k.link && !k.carrier_lost && !od_control.no_caller) read_link(0);
   kit_check_timers();
 }
 
@@ -88,7 +88,7 @@ unsigned kit_wait_until(int64_t deadline_ms, unsigned ends) {
     if (deadline_ms != kForever && now >= deadline_ms) return WAKE_DEADLINE;
     int64_t until = std::min(deadline_ms, kit_next_timer_ms());
     int timeout = until == kForever ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
-    if (!k.link) {
+    if (!k.link || od_control.no_caller) {
       if (timeout < 0) return 0;  // nothing can ever arrive
       clock.sleep_ms(timeout);
       continue;

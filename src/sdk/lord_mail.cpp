@@ -43,7 +43,12 @@ std::string LordMailMessage(const char* text1, const char* text2, const char* te
 
 bool SendLordMail(int account, const char* text1, const char* text2, const char* text3, const ActionChanges& changes) {
   std::string path = od_control.info_path + "MAIL" + std::to_string(account) + ".DAT";
-  std::string message = LordMailMessage(text1, text2, text3, changes);
+  // The mail file is a DOS text file: each line feed goes to the disk as CR LF.
+  std::string message;
+  for (char c : LordMailMessage(text1, text2, text3, changes)) {
+    if (c == '\n') message += '\r';
+    message += c;
+  }
   SharedFile file = gopen(path, G_TEXT | G_APPEND, SH_DENYRD_WR);
   if (!file) return false;
   bool written = std::fwrite(message.data(), 1, message.size(), file.get()) == message.size();

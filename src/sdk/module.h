@@ -45,6 +45,8 @@ struct IdleWork {
 int take_share_lock(int fd, short lock_type);
 // A new player-list node; none when memory is short (sdk/playerlist.cpp).
 PlayerListNode* allocate_list_node();
+// Heals the caller for gold (sdk/inventory.cpp).
+void QuickHeal(int mode);
 
 struct Module {
   // Who the module is: handed in by main.
@@ -78,7 +80,10 @@ struct Module {
   int16_t thisbbs = 0;         // inter-BBS number of this system: 0
   int opponent_node = 0;       // node of the current opponent; 252 marks a non-player character
   PlayerList list;             // the player list, rebuilt by GetPlayersList
-  int16_t spell[6] = {};       // timed spell bonuses in force
+  // Timed spell bonuses in force: defense bonus and its time stamp, strength bonus and its stamp,
+  // hit-point bonus and its stamp. A stamp is the caller's minutes left when the bonus was last given.
+  int16_t spell[6] = {};
+  TreasureRecord current_treasure;  // the item record loaded last
   int16_t max_resurrections = 3;
 
   // Buffers the menus and events share as scratch.
@@ -91,8 +96,7 @@ struct Module {
   // Services that plug into the idle wait, and what tests swap in.
   IdleWork idle_work;
   bool taking_actions = false;     // a batch of incoming actions is being applied
-  // The inventory's quick heal, offered with the low hit-point warning; nothing while it is not there.
-  void (*quick_heal)() = nullptr;
+  void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
   int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
 };

@@ -118,7 +118,7 @@ void warn_of_low_hit_points(Display display) {
     void* window = display == Display::Window ? open_window(kWarningTitle) : nullptr;
     heal = window ? ask_in_window(window, p) : ask_on_clear_screen(p);
   }
-  if (heal && igm().quick_heal) igm().quick_heal();
+  if (heal) igm().quick_heal(0);
 }
 
 // ---- Showing one action ----

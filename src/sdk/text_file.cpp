@@ -21,3 +21,13 @@ bool write_crlf_line(FILE* file, const std::string& text) {
   std::fputs("\r\n", file);
   return !std::ferror(file);
 }
+
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  FILE* file = ::fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (!file) return lines;
+  for (std::string line; read_text_line(file, line);) lines.push_back(line);
+  std::fclose(file);
+  return lines;
+}

@@ -100,3 +100,26 @@ struct PlayerListNode {
   int16_t account = 0;
   PlayerListNode* next = nullptr;
 };
+
+// One item of the host game: a record of TREASURE.DAT (item numbers above 0) or SPECIAL.DAT (special
+// objects, item numbers below 0). Texts are NUL-terminated in memory and on disk.
+struct TreasureRecord {
+  char name[31] = {};
+  // Lines 1 to 6 describe the item; line 7 follows a use that leaves uses, line 8 the last use.
+  char description[8][80] = {};
+  int16_t picture = 0;        // the item's screen is "OBJS%4.4d" of it
+  int16_t host_value1 = 0;    // host fields, not used by this module
+  int32_t host_value2 = 0;
+  int16_t host_value3 = 0;
+  int16_t host_value4 = 0;
+  int16_t host_value5 = 0;
+  // Dice counts of the effects of one use: the first four rolled with 50 sides, the rest with 8.
+  int16_t defense_dice = 0;
+  int16_t strength_dice = 0;
+  int16_t hit_point_dice = 0;
+  int16_t max_hit_point_dice = 0;
+  int16_t charm_dice = 0;
+  int16_t gold_dice = 0;
+  int16_t gem_dice = 0;
+  int16_t experience_dice = 0;
+};

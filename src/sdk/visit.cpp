@@ -5,15 +5,19 @@
 #include <string>
 
 #include "door/door.h"
+#include "sdk/actions.h"
+#include "sdk/chat_action.h"
 #include "sdk/config.h"
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/info.h"
+#include "sdk/life_watch.h"
 #include "sdk/player.h"
 #include "sdk/playerlist.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "sdk/spells.h"
 
 namespace {
 
@@ -82,6 +86,7 @@ void InitLord(int show_info) {
   igm().max_resurrections = 3;
   igm().exit_on_death = 1;
   igm().read_lord = 0;
+  InstallLifeWatch();
 
   od_control.config_reader = true;
   od_control.config_function = MyConfig;
@@ -107,6 +112,7 @@ void InitLord(int show_info) {
     igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
+  ChatAction(igm().player.plain_name, kLogOnKeyword, TARGET_EVERY_NODE, 0, 0);
   reset_daily_counters();
   WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }
@@ -120,12 +126,12 @@ void RemoveTempFiles() {
 }
 
 void BeforeExitFunction() {
-  // Spell bonuses last only for the visit.
-  igm().player.defense = static_cast<int16_t>(igm().player.defense - igm().spell[0]);
-  igm().player.strength = static_cast<int16_t>(igm().player.strength - igm().spell[2]);
-  igm().player.hit_points = static_cast<int16_t>(igm().player.hit_points - igm().spell[4]);
+  // Spell bonuses last only for the visit, whatever ends it.
+  ReturnSpellBonuses();
 
   FreePlayersList();
+  // Before the caller's record is read there is nobody to see leave.
+  if (igm().read_lord) ChatAction(igm().player.plain_name, kLogOffKeyword, TARGET_EVERY_NODE, 0, 0);
   RemoveTempFiles();
 
   // A caller whose connection is gone is no longer on.

@@ -4,12 +4,17 @@
 #include <iterator>
 
 #include "door/door.h"
+#include "sdk/courier.h"
+#include "sdk/inventory.h"
 #include "sdk/module.h"
 #include "sdk/info.h"
 #include "sdk/on_line.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
 #include "sdk/telegram.h"
+#include "tournament/maintenance.h"
+#include "tournament/ranking.h"
+#include "tournament/scores.h"
 
 namespace {
 
@@ -79,6 +84,11 @@ void suffer(const Mishap& mishap) {
   PromptBox(mishap.what_happened, mishap.advice, "ANY", 0);
 }
 
+Next ask_about_scores() {
+  QarnAirScores();
+  return Next::Stay;
+}
+
 Next show_details() {
   g_send_file("QARNINST");
   g_pause();
@@ -101,9 +111,19 @@ Next your_information() {
   return Next::Stay;
 }
 
+Next check_inventory() {
+  DropInventory(0, 0, 0);
+  return Next::Stay;
+}
+
 Next list_travellers() {
   ListOnLine();
   g_pause();
+  return Next::Stay;
+}
+
+Next page_courier() {
+  Courier(0);
   return Next::Stay;
 }
 
@@ -128,9 +148,9 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'D', show_details},    {'E', enter_courtyard},    {'L', list_travellers}, {'S', send_telegram},
-    {'V', view_information}, {'Y', your_information},  {'J', leave},           {kEnter, leave_if_host},
-    {'!', steal_egg},
+    {'A', ask_about_scores}, {'C', check_inventory},  {'D', show_details},       {'E', enter_courtyard},
+    {'L', list_travellers},  {'P', page_courier},     {'S', send_telegram},      {'V', view_information},
+    {'Y', your_information}, {'J', leave},            {kEnter, leave_if_host},   {'!', steal_egg},
 };
 
 constexpr MenuKey kCourtYardKeys[] = {
@@ -167,8 +187,18 @@ void run(const Menu& menu) {
   }
 }
 
+// The first caller of a new LORD day runs the day's payout before the menu.
+void daily_maintenance() {
+  if (CheckMaintenance() != 1) return;
+  od_printf("Please wait, running daily maintenance...\n\r");
+  ListTourneyScores(1);
+}
+
 }  // namespace
 
-void Title() { run(kTitleMenu); }
+void Title() {
+  daily_maintenance();
+  run(kTitleMenu);
+}
 
 void CourtYard() { run(kCourtYardMenu); }

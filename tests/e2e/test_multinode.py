@@ -1,5 +1,5 @@
-"""Two callers on two nodes of one world: who is on line, and telegrams from node 1 to node 2, which
-node 2 takes in while its caller waits at the main menu."""
+"""Two callers on two nodes of one world: each sees the other come and go, who is on line, and telegrams
+from node 1 to node 2, which node 2 takes in while its caller waits at the main menu."""
 import pytest
 
 from world import World
@@ -35,8 +35,18 @@ def telegram(sender, lines):
         sender.send("\r")
 
 
+def answered(session, text):
+    """An incoming action's window that holds `text`, answered with a key."""
+    session.expect_text(INCOMING)
+    assert text in session.screen_text()
+    session.send(" ")
+    session.expect_text(MAIN_MENU)
+    assert INCOMING not in session.screen_text()
+
+
 def test_two_nodes_see_each_other_and_exchange_telegrams(world, nodes):
     one, two = nodes
+    answered(two, f"Sir Test has arrived at {PROGRAM}!")
 
     one.send("L")
     one.expect_text("List of Players and NPCs On-line")
@@ -79,7 +89,8 @@ def test_two_nodes_see_each_other_and_exchange_telegrams(world, nodes):
     two.expect_text(MAIN_MENU)
 
     one.send("J")
-    two.send("J")
     assert one.wait_exit() == 0
+    answered(two, f"Sir Test has departed {PROGRAM}!")
+    two.send("J")
     assert two.wait_exit() == 0
     assert not list(world.kelmora.glob("ACTION.*")) and not list(world.kelmora.glob("ACTTEMP.*"))

@@ -57,13 +57,6 @@ def test_missing_hand_over_file_rings_twice_and_fails(world):
     assert not world.presence.exists()
 
 
-@pytest.mark.parametrize("form", ["config", "MAINTAIN"])
-def test_forms_of_later_builds_say_so_and_fail(world, form):
-    result = run(world, form)
-    assert result.returncode == 1
-    assert b"not available in this build" in result.stdout
-
-
 def test_lord_form_visit(world, visit):
     session = visit(*lord_form(world))
     session.expect_text(INFO_SCREEN)

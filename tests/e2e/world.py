@@ -68,6 +68,13 @@ class World:
         dict(name="Old Tobin", real_name="Tobin Marsh", level=8, hit_points=300, max_hit_points=300, gold=150),
     ]
 
+    # The non-player characters a first visit would have made: a visit then begins at the main menu, not
+    # with the windows of their arrival.
+    NPCS = [dict(name=name, real_name=f"NPC {n}", level=n + 1, hit_points=20 * (n + 1), max_hit_points=20 * (n + 1),
+                 gold=100 * (n + 1), on_now=1)
+            for n, name in enumerate(["Aldric", "Berwyn", "Cadoc", "Delwen", "Eirian", "Ffion", "Gethin", "Heledd",
+                                      "Idris", "Jestyn"])]
+
     def __init__(self, root, build):
         self.root = pathlib.Path(root)
         self.build = pathlib.Path(build)
@@ -81,6 +88,7 @@ class World:
             if screen.suffix.upper() in (".ANS", ".ASC", ".RIP", ".ART"):
                 (self.kelmora / screen.name).symlink_to(screen)
         self.player_file.write_bytes(b"".join(lord_record(**p) for p in self.PLAYERS))
+        self.npc_file.write_bytes(b"".join(lord_record(**npc) for npc in self.NPCS))
         self.write_hand_over()
         self.dos_text(self.lord / "NODE1.DAT", ["; test node", "LOCAL", "0", "PORT 3F8 4"])
         self.dos_text(self.lord / "TIME.DAT", [str(DAY)])
@@ -94,6 +102,10 @@ class World:
     @property
     def player_file(self):
         return self.lord / "PLAYER.DAT"
+
+    @property
+    def npc_file(self):
+        return self.kelmora / "NPC.DAT"
 
     @property
     def hand_over(self):
@@ -119,6 +131,24 @@ class World:
                  "Total_NPCs 10", ";DisableLogging", ";FALSE", "ShowUninstalled FALSE", "MBBS FALSE",
                  "PollTime 50", "Multitasker NONE"]
         self.dos_text(self.kelmora / "KELMORA.CFG", lines)
+
+    @property
+    def score_file(self):
+        return self.kelmora / "QARNINFO.DAT"
+
+    def write_scores(self, tables):
+        """QARNINFO.DAT: fifteen records of ten (score, account) pairs; tables maps an event to its
+        entries, best first."""
+        data = bytearray()
+        for event in range(15):
+            entries = list(tables.get(event, [])) + [(0, -1)] * 10
+            for score, account in entries[:10]:
+                data += struct.pack("<hh", score, account)
+        self.score_file.write_bytes(bytes(data))
+
+    def mail(self, account):
+        path = self.lord / f"MAIL{account}.DAT"
+        return path.read_bytes() if path.exists() else b""
 
     def record(self, account=0):
         return read_record(self.player_file.read_bytes(), account)

@@ -13,7 +13,9 @@
 #include "kit_fixture.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/life_watch.h"
 #include "sdk/prompts.h"
+#include "sdk/spells.h"
 #include "sdk/visit.h"
 #include "temp_dir.h"
 
@@ -217,6 +219,46 @@ TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
   EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
 }
 
+// The other callers on line see the caller arrive and leave; the life watch runs from the start.
+TEST_F(CallerVisit, TheOtherNodesSeeTheCallerArriveAndLeave) {
+  WriteFile(kelmora_ / "KELMORA.CFG", "SysopName Test\r\nNodes 3\r\n");
+  WriteFile(kelmora_ / "ZEP_IGMS.2", std::string(63, '\0'));
+  auto announced = [this] {
+    std::vector<std::string> texts;
+    std::string file = ReadFile(kelmora_ / "ACTION.2");
+    for (size_t at = 0; at + 392 <= file.size(); at += 392) texts.emplace_back(file.c_str() + at);
+    return texts;
+  };
+  InitLord(0);
+  EXPECT_EQ(igm().idle_work.life_watch, &Alive);
+  EXPECT_EQ(announced(), std::vector<std::string>{
+                             "`Bright Green`Hero `Dark Green`has arrived at `Bright green`The Brenwick Tournament of "
+                             "Kelmora v2.00!\n\r"});
+  BeforeExitFunction();
+  ASSERT_EQ(announced().size(), 2u);
+  EXPECT_EQ(announced()[1],
+            "`Bright Green`Hero `Dark Green`has departed `Bright green`The Brenwick Tournament of Kelmora v2.00!\n\r");
+  EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.1")) << "not the caller's own node";
+  EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.3")) << "nobody on node 3";
+}
+
+// A caller who hangs up while a spell is in force leaves the record as it was before the spell.
+TEST_F(CallerVisit, ASpellInForceWhenTheCarrierDropsIsTakenBackInTheSavedRecord) {
+  InitLord(0);
+  igm().player.level = 5;
+  const int16_t kPlaneShift[] = {-22, -23, -23, -25};  // Incense Stick, Night Mushroom twice, Wolfsbane
+  for (int slot = 0; slot < 4; ++slot) {
+    igm().player.inventory[slot] = kPlaneShift[slot];
+    igm().player.inventory_uses[slot] = 3;
+  }
+  link.type("FGGI\r", 100);
+  link.hang_up_when_done();
+  EXPECT_EXIT(CastSpell(), ::testing::ExitedWithCode(OD_EXIT_CARRIER), "");
+  std::string record = SavedRecord();
+  EXPECT_EQ(Get16(record, 117), 20) << "defense as it was before Plane Shift";
+  EXPECT_EQ(Get16(SavedExtension(), 2), 2) << "the reagents stay spent";
+}
+
 TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
   InitLord(0);
   door::kit().carrier_lost = true;  // as the kit records a hang-up before its exit runs this
@@ -226,7 +268,10 @@ TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
 
 TEST_F(CallerVisit, NothingIsWrittenBackBeforeTheHandOverFileWasRead) {
   std::string before = ReadFile(lord_ / "PLAYER.DAT");
+  igm().nodes = 2;
+  WriteFile(kelmora_ / "ZEP_IGMS.2", std::string(63, '\0'));
   BeforeExitFunction();
+  EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.2")) << "no departure of a caller nobody saw arrive";
   EXPECT_EQ(ReadFile(lord_ / "PLAYER.DAT"), before);
   EXPECT_EQ(ReadFile(lord_ / "INFO.1"), kHandOver);
 }

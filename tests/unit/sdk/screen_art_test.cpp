@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ArtDir() { return fs::path(QARNAIR_TEST_DATA).parent_path().parent_path().parent_path() / "art"; }
+fs::path ArtDir() { return QARNAIR_ART_DIR; }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -37,6 +37,8 @@ class ReadTextLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadTextLine, TakesAnyLineEnd) { EXPECT_EQ(lines_of(GetParam().content), GetParam().lines); }
 
+TEST_P(ReadTextLine, AWholeTextSplitsTheSameWay) { EXPECT_EQ(text_lines(GetParam().content), GetParam().lines); }
+
 INSTANTIATE_TEST_SUITE_P(Ends, ReadTextLine, ::testing::ValuesIn(kLineCases),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 

@@ -36,7 +36,11 @@ TEST_F(LordMailFile, MessagesAreAppendedToTheAccountsFile) {
   std::ifstream in(host_dir + "MAIL7.DAT", std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
-  EXPECT_EQ(content.str(), kSeparator + "first\n`G10\n" + kSeparator + kSeparator + "second\n`G10\n" + kSeparator);
+  auto dos = [](std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+    return text;
+  };
+  EXPECT_EQ(content.str(), dos(kSeparator + "first\n`G10\n" + kSeparator + kSeparator + "second\n`G10\n" + kSeparator));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen_fixture.h"
+#include "sdk/life_watch.h"
 #include "tournament/menus.h"
 
 namespace {
@@ -27,6 +28,9 @@ class MenuTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // Today's payout is made: LORD's day and the module's agree.
+    dir.write("TIME.DAT", "42\r\n");
+    dir.write("FAIRTIME.DAT", "42\r\n");
     igm().polltime = 50;
     upkeep_calls = 0;
   }
@@ -56,9 +60,12 @@ const WalkCase kWalks[] = {
     {"EnterLeavesInTheHostForm", 1, "\r", 1, 0},
     {"JLeavesInTheHostForm", 1, "j", 1, 0},
     {"OtherKeysRedraw", 0, "xZ9 j", 5, 0},
-    {"KeysOfLaterServicesOnlyRedraw", 0, "Acp j", 5, 0},
     {"ListThenItsPause", 0, "l j", 2, 0},
     {"TelegramQuitAtOnce", 0, "sq\rj", 3, 0},  // the prompt gives the menu back, then it is drawn anew
+    {"PackAndBack", 0, "c\rj", 2, 0},
+    {"CourierAndBack", 0, "prj", 2, 0},
+    {"ScoreMenuAndBack", 0, "aqj", 2, 0},
+    {"EnterLeavesTheScoreMenu", 0, "a\rj", 2, 0},
     {"CourtYardAndBack", 0, "EQJ", 2, 1},
     {"CourtYardLowerCase", 0, "eqj", 2, 1},
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
@@ -101,6 +108,12 @@ TEST_F(MenuTest, TitleTextOverThePicture) {
   EXPECT_EQ(row_text(18), "J)ourney back");
   EXPECT_EQ(attrib_at(1, 1), 0x02);  // dark green
   EXPECT_EQ(attrib_at(6, 1), 0x0A);  // bright green key letter
+}
+
+TEST_F(MenuTest, COpensThePackAndPTheCourier) {
+  run_title("c\rprj");
+  EXPECT_NE(link.sent().find("You carefully open your pack to examine your belongings."), std::string::npos);
+  EXPECT_NE(link.sent().find("As a member of the Royal Couriers, I am"), std::string::npos);
 }
 
 TEST_F(MenuTest, CourtYardText) {
@@ -179,6 +192,32 @@ TEST_P(MenuMishap, NothingLeftToLose) {
   run_title(c.keys);
   EXPECT_EQ(igm().player.hit_points, 0);
   EXPECT_NE(link.sent().find(c.message), std::string::npos);
+}
+
+// The next pass of the menu finds the caller dead: Minerva's offer comes before the menu is drawn again.
+TEST_F(MenuTest, AMishapThatTakesTheLastHitPointCallsTheLifeWatch) {
+  PlayerRecord& p = igm().player;
+  p.hit_points = 1;
+  p.max_hit_points = 10;
+  p.level = 1;
+  p.bank = 1000;
+  InstallLifeWatch();
+  uint32_t seed = 1;
+  for (;; ++seed) {  // a draw that takes the last hit point
+    g_srand(seed);
+    if (g_rand(1) == 1) break;
+  }
+  g_srand(seed);
+  // The mishap, its box, the death screen, Minerva's question, the pause after the revival, the way out.
+  type_keys("!xkykj", 1000);
+  Title();
+  const std::string& sent = link.sent();
+  size_t offer = sent.find("Do you will Minerva to resurrect you");
+  ASSERT_NE(offer, std::string::npos);
+  EXPECT_LT(sent.find("Next time watch what you are doing."), offer);
+  EXPECT_NE(sent.find(kTitleMark, offer), std::string::npos) << "the menu again after the revival";
+  EXPECT_EQ(p.hit_points, 10);
+  EXPECT_EQ(p.bank, 800);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuMishap, ::testing::ValuesIn(kMishaps),

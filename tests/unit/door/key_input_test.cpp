@@ -68,6 +68,19 @@ TEST_F(KitOnFakeLink, CrAndLfInSeparateReads) {
   EXPECT_EQ(od_get_key(true), 'z');
 }
 
+TEST_F(KitOnFakeLink, WithNoCallerWaitsOnlyPassTimeAndAnEndedInputEndsNothing) {
+  od_control.no_caller = true;
+  link_.type("x");
+  link_.hang_up_when_done();
+  mswait(1000);
+  od_sleep(50);
+  EXPECT_GE(clock_.monotonic_ms(), 1000);
+  EXPECT_EQ(od_get_key(false), 0) << "nobody's keys are read";
+  EXPECT_TRUE(od_carrier());
+  od_control.no_caller = false;
+  EXPECT_EQ(od_get_key(false), 'x');
+}
+
 TEST_F(KitOnFakeLink, NoWaitReturnsZeroAtOnceAndKeyWhenThere) {
   link_.type("q", 1000);
   EXPECT_EQ(od_get_key(false), 0);

@@ -45,6 +45,11 @@ inline void put_counted(std::string& record, size_t offset, const std::string& t
 inline int get16(const std::string& bytes, size_t offset) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
 }
+inline int32_t get32(const std::string& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+  return static_cast<int32_t>(value);
+}
 
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose
 // caller has ANSI.

@@ -16,7 +16,7 @@ namespace {
 using namespace host_test;
 
 int heals = 0;
-void count_heal() { ++heals; }
+void count_heal(int mode) { heals += mode == 0 ? 1 : 100; }
 
 class ReceiveActions : public HostFiles {
  protected:
@@ -264,7 +264,7 @@ TEST_F(ReceiveActions, ARecordCutShortIsNeverApplied) {
 
 // The quick heal may ask through prompts that wait in the key wait, which takes actions: the batch in
 // hand must not be taken over (its file would be deleted under it).
-void heal_through_a_prompt() {
+void heal_through_a_prompt(int) {
   ++heals;
   ProcessIGMAction(0);
 }

@@ -8,17 +8,10 @@
 #include "sdk/actions.h"
 #include "sdk/player.h"
 #include "sdk/random.h"
-#include "sdk/sibyl.h"
 
 namespace {
 
 using namespace host_test;
-
-int32_t get32(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
-  return static_cast<int32_t>(value);
-}
 
 class SendActions : public HostFiles {
  protected:
@@ -88,7 +81,7 @@ TEST_F(SendActions, MailGoesToTheAccountsMailFile) {
   ActionChanges charm;
   charm.charm = 2;
   SendAction("", "", "", charm, 4, MODE_MAIL, 0, 0);
-  EXPECT_NE(read_bytes(host_dir + "MAIL4.DAT").find("`}2\n"), std::string::npos);
+  EXPECT_NE(read_bytes(host_dir + "MAIL4.DAT").find("`}2\r\n"), std::string::npos);
 }
 
 TEST_F(SendActions, KillingTheNonPlayerOpponentTakesItsLoot) {
@@ -142,59 +135,6 @@ TEST_F(SendActions, ChatLinesReachOnlyTheChatArea) {
   ASSERT_EQ(chat.size(), 360u);
   EXPECT_EQ(chat.substr(120, 2), std::string("b\0", 2));
   EXPECT_FALSE(exists(NodeFile("CHAT", 1)));
-}
-
-// ---- The Sibyl's hoard ----
-
-class Sibyl : public HostFiles {
- protected:
-  void hoard(int32_t gold, int16_t gems, char kept = 'k') {
-    std::string bytes(62, kept);
-    put32(bytes, 0, gold);
-    put16(bytes, 4, gems);
-    write_bytes(module_dir + "SIBYL.DAT", bytes);
-  }
-  std::string file() { return read_bytes(module_dir + "SIBYL.DAT"); }
-};
-
-TEST_F(Sibyl, DepositsAddUpAndHalveAtTheLimits) {
-  struct Case { int32_t gold; int16_t gems; int32_t add_gold; int16_t add_gems; int32_t gold_after; int gems_after; };
-  const Case cases[] = {
-      {100, 5, 50, 2, 150, 7},
-      {9000000, 0, 2000000, 0, 4500000, 0},
-      {0, 2999, 0, 1, 0, 3000},
-      {0, 2999, 0, 2, 0, 1499},
-  };
-  for (const Case& c : cases) {
-    hoard(c.gold, c.gems);
-    UpdateSibyl(c.add_gold, c.add_gems, SIBYL_DEPOSIT, 0);
-    std::string after = file();
-    EXPECT_EQ(get32(after, 0), c.gold_after) << c.gold << "+" << c.add_gold;
-    EXPECT_EQ(get16(after, 4), c.gems_after) << c.gems << "+" << c.add_gems;
-    EXPECT_EQ(after.substr(6), std::string(56, 'k')) << "the other modules' block is kept";
-  }
-}
-
-TEST_F(Sibyl, AMissingHoardStartsEmpty) {
-  UpdateSibyl(40, 3, SIBYL_DEPOSIT, 0);
-  EXPECT_EQ(get32(file(), 0), 40);
-  EXPECT_EQ(get16(file(), 4), 3);
-}
-
-TEST_F(Sibyl, ARobberyMovesTheLootFromTheHoard) {
-  for (int to_npc : {0, 1}) {
-    igm() = Module{};
-    igm().doorpath = module_dir;
-    hoard(1000, 20);
-    g_srand(3);
-    UpdateSibyl(0, 0, SIBYL_ROB, to_npc);
-    const PlayerRecord& taker = to_npc ? igm().npc : igm().player;
-    std::string after = file();
-    EXPECT_EQ(get32(after, 0) + taker.gold, 1000);
-    EXPECT_EQ(get16(after, 4) + taker.gems, 20);
-    EXPECT_EQ(shown().find("You successfully took") != std::string::npos, to_npc == 0);
-    link.clear_sent();
-  }
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "tournament/events/event_frame.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "door/door.h"
+#include "sdk/module.h"
+#include "sdk/prompts.h"
+#include "sdk/screens.h"
+#include "tournament/powers.h"
+#include "tournament/scores.h"
+
+namespace {
+
+constexpr const char* kStartKeys = "\n\rQ ";
+
+constexpr const char* kRentQuestion = "You would look real silly joining this event...";
+constexpr const char* kRentOffer =
+    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?";
+constexpr const char* kRentTooPoor = "Who are you fooling?  You don't have enough for the rent!";
+constexpr const char* kRentHurryAway = "Press any key to hurry away";
+
+constexpr const char* kFeeAsked = "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.";
+constexpr const char* kFeeQuestion =
+    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?";
+constexpr const char* kFeeTooPoor = "You do not have enough gold on hand to cover the entry fee!";
+constexpr const char* kFeeComeBack = "Come back when you have enough gold.  Press any key";
+
+constexpr const char* kNoAnsiApology[] = {
+    "Sorry, but this game requires the use of ANSI graphics, please\n\r",
+    "enjoy the rest of The Realm of Kelmora\n\r\n\r",
+};
+
+constexpr const char* kClosingPrompt = "Press the spacebar to continue";
+
+bool is_enter(char key) { return key == '\r' || key == '\n'; }
+
+PlayerRecord& caller() { return igm().player; }
+
+// A caller without a horse rents one for this entry (the record's horse is not changed).
+bool rent_horse() {
+  if (caller().horse == 1) return true;
+  int32_t price = HorseRent(caller().level);
+  std::snprintf(igm().prompt, sizeof igm().prompt, kRentOffer, static_cast<long>(price));
+  if (PromptBox(kRentQuestion, igm().prompt, "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
+  if (caller().gold < price) {
+    PromptBox(kRentTooPoor, kRentHurryAway, "ANY", PROMPT_MIDDLE);
+    return false;
+  }
+  caller().gold -= price;
+  return true;
+}
+
+void show_instructions(const EventIntro& intro) {
+  if (intro.instructions_for_everyone || od_control.user_ansi || od_control.user_rip) {
+    g_send_file(intro.instruction_screen);
+    od_get_key(true);
+    return;
+  }
+  g_clr_scr();
+  for (const char* line : intro.plain_instructions) od_printf("%s", line);
+  g_pause();
+}
+
+// A caller without ANSI cannot play: the fee goes back with the apology, and the fee is asked again.
+void refuse_without_ansi() {
+  caller().gold += EntryFee(caller().level);
+  g_clr_scr();
+  for (const char* line : kNoAnsiApology) od_printf("%s", line);
+  g_pause();
+}
+
+}  // namespace
+
+int32_t EntryFee(int16_t level) {
+  double fee = 10.0 * power_of_two(level - 1);
+  return fee >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(fee);
+}
+
+int32_t HorseRent(int16_t level) { return static_cast<int16_t>((level - 1) ^ 200); }
+
+int QarnAirEntryFee() {
+  int32_t fee = EntryFee(caller().level);
+  std::snprintf(igm().prompt, sizeof igm().prompt, kFeeAsked, static_cast<long>(fee));
+  char key = PromptBox(igm().prompt, kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
+  if (key != 'Y' && !is_enter(key)) return 0;
+  if (caller().gold < fee) {
+    PromptBox(kFeeTooPoor, kFeeComeBack, "ANY", PROMPT_MIDDLE);
+    return 0;
+  }
+  caller().gold -= fee;
+  return 1;
+}
+
+int IntroduceEvent(const EventIntro& intro) {
+  g_clr_scr();
+  g_send_file(intro.screen);
+  if (od_control.user_ansi) od_set_cursor(intro.text_row, 1);
+  if (intro.horse_needed && !rent_horse()) return 0;
+  if (od_control.user_ansi && intro.text_row_after_rent > 0) od_set_cursor(intro.text_row_after_rent, 1);
+  for (const char* line : intro.lines) od_printf("%s", line);
+  char key = GetMenu();
+  if (intro.blank_line_after_answer) od_printf("\n\r");
+  if (key == 'Q') return 0;
+  if (key == 'Y') show_instructions(intro);
+  return 1;
+}
+
+void PlayEvent(const EventFrame& event) {
+  if (IntroduceEvent(event.intro) != 1) return;
+  for (;;) {
+    if (QarnAirEntryFee() != 1) return;
+    int16_t event_number = event.choose_event ? event.choose_event() : event.event_number;
+    if (event.needs_ansi && !od_control.user_ansi) {
+      refuse_without_ansi();
+      continue;
+    }
+    GameResult result = event.play(event_number);
+    if (!result.played) return;
+    PromptBox(result.score_line.c_str(), kClosingPrompt, "\n\r ", PROMPT_MIDDLE);
+    UpdateQarnAirScores(event_number, result.score);
+    g_clr_scr();
+  }
+}
+
+bool StartPrompt(const char* background, const char* line1, const char* line2, int position) {
+  if (background) {
+    g_clr_scr();
+    g_send_file(background);
+  }
+  return PromptBox(line1, line2, kStartKeys, position) != 'Q';
+}

@@ -1,1 +1,0 @@
-// The tournament grounds: menus, score tables, ranking and maintenance.

@@ -1,0 +1,166 @@
+// The frame every event runs in, around a small test game: the introduction, the horse rent, the fee,
+// the ANSI check, the start prompt, the closing box and the score in the event's table.
+#include <ostream>
+
+#include "tournament/events/event_frame.h"
+#include "tournament/scores.h"
+#include "tournament_fixture.h"
+
+using namespace tournament_test;
+
+namespace {
+
+constexpr int16_t kTable = EVENT_WALL_SCALING;
+constexpr int16_t kCaller = 2;
+constexpr char kSentinel = '#';  // typed after each script; the event must leave it unread
+
+constexpr const char* kIntroLines[] = {"`green`\n\rThe test range lies before you.\n\r", kMarshallAsks};
+
+// The test game: every key up to Enter is a hit worth 10.
+GameResult counting_game(int16_t) {
+  if (!StartPrompt("TESTBACK", "Hit as often as you can.", "Press the spacebar when you are ready to begin", 0))
+    return {};
+  GameResult result;
+  result.played = true;
+  for (char key = od_get_key(true); key != '\r' && key != 0; key = od_get_key(true)) result.score += 10;
+  result.score_line = "Your total score is `bright cyan`" + std::to_string(result.score);
+  return result;
+}
+
+const EventFrame kOnFoot = {{"TESTINTR", "TESTINST", kIntroLines}, kTable, nullptr, true, counting_game};
+const EventFrame kOnHorseback = {{"TESTINTR", "TESTINST", kIntroLines, true, 8, 10}, kTable, nullptr, true,
+                                 counting_game};
+
+TEST(EntryFee, DoublesWithEachLevel) {
+  const int32_t fees[] = {10, 20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 10240, 20480};
+  for (int16_t level = 1; level <= 12; ++level) EXPECT_EQ(EntryFee(level), fees[level - 1]) << "level " << level;
+}
+
+TEST(HorseRent, IsTheLevelExclusiveOrTwoHundred) {
+  const int32_t rents[] = {200, 201, 202, 203, 204, 205, 206, 207, 192, 193, 194, 195, 196, 197, 198, 199};
+  for (int16_t level = 1; level <= 16; ++level) EXPECT_EQ(HorseRent(level), rents[level - 1]) << "level " << level;
+}
+
+struct FrameCase {
+  const char* name;
+  int16_t level;
+  int32_t gold;
+  int16_t horse;
+  bool horseback;
+  bool plain;
+  const char* keys;
+  int32_t gold_after;
+  int recorded;        // the score in the table afterwards; 0: none
+  const char* shown;   // text the caller must have been sent, or nullptr
+  const char* unseen;  // text the caller must not have been sent, or nullptr
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+// Keys: n (no instructions), y (pays), space (starts), hits and Enter, space (closing box), space
+// (congratulation), space (the table's pause), n (no more games).
+const FrameCase kFrames[] = {
+    {"LevelOnePaysTen", 1, 100, 0, false, false, "ny xxx\r   n", 90, 30, "pay a fee of 10 gold", nullptr},
+    {"LevelTwelvePays20480", 12, 30000, 0, false, false, "ny x\r   n", 9520, 10, "pay a fee of 20480 gold", nullptr},
+    {"ExactlyTheFeeLeavesNothing", 3, 40, 0, false, false, "ny xx\r   n", 0, 20, nullptr, nullptr},
+    {"EnterPaysLikeY", 1, 100, 0, false, false, "n\r x\r   n", 90, 10, nullptr, nullptr},
+    {"TwoGamesPayTwice", 2, 100, 0, false, false, "ny x\r   y xx\r   n", 60, 20, nullptr, nullptr},
+    {"NoAtTheFeeLeaves", 1, 100, 0, false, false, "nn", 100, 0, nullptr, "Hit as often"},
+    {"QAtTheFeeLeaves", 1, 100, 0, false, false, "nq", 100, 0, nullptr, "Hit as often"},
+    {"TooLittleGoldIsSentAway", 3, 39, 0, false, false, "ny ", 39, 0, "You do not have enough gold on hand", "Hit as often"},
+    {"QAtTheIntroductionLeaves", 1, 100, 0, false, false, "q", 100, 0, nullptr, "pay a fee"},
+    {"QAtTheStartPromptKeepsTheFee", 1, 100, 0, false, false, "nyq", 90, 0, "Hit as often", "Your total score"},
+    {"RentAtLevelNine", 9, 5000, 0, true, false, "yny x\r   n", 2248, 10, "rent one for 192 (Y/n)", nullptr},
+    {"EnterRentsLikeY", 1, 300, 0, true, false, "\rny x\r   n", 90, 10, "rent one for 200", nullptr},
+    {"ARentRefusedLeaves", 1, 300, 0, true, false, "n", 300, 0, "rent one for 200", "pay a fee"},
+    {"TooLittleGoldForTheRent", 9, 100, 0, true, false, "y ", 100, 0, "You don't have enough for the rent!", "pay a fee"},
+    {"AHorseOwnerIsNeverAsked", 1, 100, 1, true, false, "ny x\r   n", 90, 10, nullptr, "rent one"},
+    {"PlainCallerGetsTheFeeBack", 1, 100, 0, false, true, "ny n", 100, 0,
+     "Sorry, but this game requires the use of ANSI graphics, please", "Hit as often"},
+    {"PlainCallerMayTryAgain", 4, 100, 0, false, true, "ny y n", 100, 0, "enjoy the rest of The Realm of Kelmora",
+     "Hit as often"},
+};
+
+class Frame : public TournamentFiles, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(Frame, FeeGameAndScore) {
+  const FrameCase& c = GetParam();
+  add_knights(3, c.level);
+  caller_is(kCaller);
+  igm().player.gold = c.gold;
+  igm().player.horse = c.horse;
+  if (c.plain) caller_plain();
+  type_keys(c.keys);
+  type_keys(std::string(1, kSentinel));
+
+  PlayEvent(c.horseback ? kOnHorseback : kOnFoot);
+
+  EXPECT_EQ(od_get_key(true), kSentinel) << "the event read past its last key";
+  EXPECT_EQ(igm().player.gold, c.gold_after);
+  Entries recorded = record_entries(scores(), kTable);
+  if (c.recorded == 0) {
+    EXPECT_TRUE(recorded.empty());
+  } else {
+    EXPECT_EQ(recorded, (Entries{{c.recorded, kCaller}}));
+  }
+  if (c.shown) {
+    EXPECT_NE(sent_text().find(c.shown), std::string::npos) << c.shown;
+  }
+  if (c.unseen) {
+    EXPECT_EQ(sent_text().find(c.unseen), std::string::npos) << c.unseen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Frame, ::testing::ValuesIn(kFrames),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+class FrameScreens : public TournamentFiles {
+ protected:
+  void SetUp() override {
+    TournamentFiles::SetUp();
+    add_knights(3);
+    caller_is(kCaller);
+    igm().player.gold = 1000;
+  }
+};
+
+TEST_F(FrameScreens, TheIntroductionIsWrittenOverItsPicture) {
+  host_test::write_bytes(module_dir + "TESTINTR.ANS", "\x1b[2J\x1b[20;40HTHE-RANGE");
+  type_keys("\rq");  // rents with Enter, then quits at the question
+  EXPECT_EQ(IntroduceEvent(kOnHorseback.intro), 0);
+  EXPECT_EQ(row_text(11), "The test range lies before you.") << "placed at row 10 after the rent";
+  EXPECT_EQ(row_text(12).substr(0, 18), "The marshall asks,");
+  EXPECT_EQ(row_text(20).substr(39), "THE-RANGE");
+  EXPECT_EQ(igm().player.gold, 800) << "the rent at level 1 is paid even when the caller then quits";
+}
+
+TEST_F(FrameScreens, InstructionsForAnAnsiCaller) {
+  host_test::write_bytes(module_dir + "TESTINST.ANS", "\x1b[2JHOW-TO-PLAY");
+  type_keys("yx#");
+  EXPECT_EQ(IntroduceEvent(kOnFoot.intro), 1);
+  EXPECT_TRUE(screen_shows("HOW-TO-PLAY"));
+  EXPECT_EQ(od_get_key(true), '#') << "one key ends the instructions";
+}
+
+TEST_F(FrameScreens, APlainCallerIsToldTheGameNeedsAnsi) {
+  caller_plain();
+  host_test::write_bytes(module_dir + "TESTINST.ASC", "HOW-TO-PLAY");
+  type_keys("yx#");
+  EXPECT_EQ(IntroduceEvent(kOnFoot.intro), 1);
+  EXPECT_EQ(sent_text().find("HOW-TO-PLAY"), std::string::npos);
+  EXPECT_NE(sent_text().find("This game requires ANSI\n\r"), std::string::npos);
+  EXPECT_NE(sent_text().find("Press any key to continue"), std::string::npos);
+  EXPECT_EQ(od_get_key(true), '#');
+}
+
+TEST_F(FrameScreens, TheClosingBoxShowsTheGamesScoreLine) {
+  type_keys("ny xx\r");
+  type_keys("   n");
+  PlayEvent(kOnFoot);
+  EXPECT_NE(sent_text().find("Your total score is 20"), std::string::npos);
+  EXPECT_NE(sent_text().find("Press the spacebar to continue"), std::string::npos);
+  EXPECT_NE(sent_text().find("Congratulations!  You are now ranked #1!"), std::string::npos);
+  EXPECT_NE(sent_text().find("Rankings for event: Wall Scaling"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The event tables in QARNINFO.DAT: where a score goes, what the file then holds, what the caller is
+// told and shown; files of the wrong size; another node in the way; the score menu.
+#include <optional>
+
+#include <ostream>
+
+#include "tournament/scores.h"
+#include "tournament_fixture.h"
+
+using namespace tournament_test;
+
+namespace {
+
+constexpr int kEvent = EVENT_JOUST;
+// The neighbouring records, which no update of the joust may touch.
+const Entries kRiver = {{777, 5}, {300, 6}};
+
+// Ten entries of 140 down to 50, accounts 1 to 10.
+Entries full_table() {
+  Entries entries;
+  for (int k = 0; k < 10; ++k) entries.push_back({140 - 10 * k, k + 1});
+  return entries;
+}
+
+Entries with_entry(Entries entries, size_t index, Entry entry) {
+  entries[index] = entry;
+  return entries;
+}
+
+struct UpdateCase {
+  const char* name;
+  std::optional<Entries> before;  // no value: the file does not exist yet
+  int account;
+  int score;
+  Entries after;
+  int congratulated_rank;  // 0: no congratulation
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
+const UpdateCase kUpdates[] = {
+    {"FirstScoreEverCreatesTheFile", std::nullopt, 0, 120, {{120, 0}}, 1},
+    {"EqualScoreGoesAheadOfTheOlder", Entries{{100, 1}, {90, 2}, {80, 3}}, 0, 90,
+     {{100, 1}, {90, 0}, {90, 2}, {80, 3}}, 2},
+    {"LowerScoreKeepsTheBetterEntry", Entries{{95, 0}, {90, 1}}, 0, 80, {{95, 0}, {90, 1}}, 0},
+    {"SameScoreAgainIsRankedAgain", Entries{{95, 0}, {90, 1}}, 0, 95, {{95, 0}, {90, 1}}, 1},
+    {"BetterScoreMovesTheOwnEntryUp", Entries{{100, 1}, {90, 2}, {80, 0}}, 0, 95, {{100, 1}, {95, 0}, {90, 2}}, 2},
+    {"FullTableLowerScoreStaysOut", full_table(), 11, 40, full_table(), 0},
+    {"FullTableLowestScorePushesTheOldOneOut", full_table(), 11, 50, with_entry(full_table(), 9, {50, 11}), 10},
+    {"OwnEntryAtTheBottomMovesToTheTop", full_table(), 10, 145,
+     {{145, 10}, {140, 1}, {130, 2}, {120, 3}, {110, 4}, {100, 5}, {90, 6}, {80, 7}, {70, 8}, {60, 9}}, 1},
+    {"ZeroIsNeverEntered", Entries{{100, 1}}, 0, 0, {{100, 1}}, 0},
+};
+
+class ScoreUpdate : public TournamentFiles, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(ScoreUpdate, FileBytesCongratulationAndTable) {
+  const UpdateCase& c = GetParam();
+  add_knights(12);
+  caller_is(static_cast<int16_t>(c.account));
+  if (c.before) write_scores({{kEvent, *c.before}, {EVENT_RIVER_RAPIDS, kRiver}});
+  std::map<int, Entries> expected = {{kEvent, c.after}};
+  if (c.before) expected[EVENT_RIVER_RAPIDS] = kRiver;
+
+  type_keys("  ");  // the congratulation's key (when it comes) and the table's pause
+  UpdateQarnAirScores(kEvent, static_cast<int16_t>(c.score));
+
+  EXPECT_EQ(scores(), file_bytes(expected));
+  const std::string congratulation = "Congratulations!  You are now ranked #";
+  if (c.congratulated_rank > 0) {
+    EXPECT_EQ(times_sent(congratulation + std::to_string(c.congratulated_rank) + "!"), 1u);
+    EXPECT_EQ(times_sent("Press any key to see rankings"), 1u);
+  } else {
+    EXPECT_EQ(times_sent(congratulation), 0u);
+  }
+  // The table as it now stands, then nine, eight... places without anyone.
+  ASSERT_TRUE(screen_shows("Rankings for event: Joust"));
+  int first = row_of(list_line(1, "", 0).substr(0, 10));
+  ASSERT_GT(first, 0);
+  for (int place = 1; place <= 10; ++place) {
+    size_t i = static_cast<size_t>(place - 1);
+    std::string line = i < c.after.size()
+                           ? list_line(place, "Knight " + std::to_string(c.after[i].account), c.after[i].score)
+                           : list_line(place, "No Participant", 0);
+    EXPECT_EQ(row_text(first + place - 1), line);
+  }
+  EXPECT_EQ(od_get_key(false), 0) << "both keys were read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreUpdate, ::testing::ValuesIn(kUpdates),
+                         [](const ::testing::TestParamInfo<UpdateCase>& info) { return info.param.name; });
+
+TEST(PlaceScore, ThePlayerKeepsOneEntry) {
+  // Every score of every player, in a shuffled order: each player's best stays, once.
+  EventTable table;
+  for (int round = 0; round < 50; ++round) {
+    for (int16_t account = 0; account < 15; ++account) {
+      EventTable placed;
+      PlaceScore(table, account, static_cast<int16_t>((round * 37 + account * 11) % 200 + 1), placed);
+      table = placed;
+    }
+  }
+  for (int i = 0; i < 10; ++i) {
+    for (int j = i + 1; j < 10; ++j) {
+      EXPECT_NE(table.entry[i].account, table.entry[j].account);
+      EXPECT_GE(table.entry[i].score, table.entry[j].score);
+    }
+  }
+}
+
+class ScoreFile : public TournamentFiles {};
+
+TEST_F(ScoreFile, AMissingFileIsCreatedWithFifteenEmptyTables) {
+  EventTable table;
+  ASSERT_TRUE(GetEventInfo(table, EVENT_HORSE_RACE));
+  EXPECT_EQ(scores(), file_bytes({}));
+  for (const EventEntry& entry : table.entry) {
+    EXPECT_EQ(entry.score, 0);
+    EXPECT_EQ(entry.account, -1);
+  }
+}
+
+TEST_F(ScoreFile, AShortFileIsReadAsFarAsItHoldsWholeEntries) {
+  // Record 0 whole, one whole entry of record 1 and one byte more.
+  std::string bytes = file_bytes({{0, {{100, 1}, {90, 2}}}, {1, {{55, 3}, {44, 4}}}}).substr(0, 45);
+  write_bytes(score_path(), bytes);
+  EventTable tables[kEventRecords];
+  ASSERT_TRUE(GetAllEventInfo(tables));
+  EXPECT_EQ(tables[0].entry[1].score, 90);
+  EXPECT_EQ(tables[1].entry[0].score, 55);
+  EXPECT_EQ(tables[1].entry[1].score, 0) << "an entry cut short is empty";
+  EXPECT_EQ(tables[1].entry[1].account, -1);
+  EXPECT_EQ(tables[14].entry[0].score, 0);
+  EXPECT_EQ(scores(), bytes) << "reading leaves the file as it was";
+}
+
+TEST_F(ScoreFile, AnUpdateMakesAShortFileWhole) {
+  std::string bytes = file_bytes({{0, {{100, 1}, {90, 2}}}, {1, {{55, 3}, {44, 4}}}}).substr(0, 45);
+  write_bytes(score_path(), bytes);
+  ScoreEntry entry = EnterScore(EVENT_AXE_75, 2, 70);
+  EXPECT_TRUE(entry.read);
+  EXPECT_EQ(entry.rank, 1);
+  EXPECT_EQ(scores(), file_bytes({{0, {{100, 1}, {90, 2}}}, {1, {{55, 3}}}, {EVENT_AXE_75, {{70, 2}}}}));
+}
+
+TEST_F(ScoreFile, ALongerFileKeepsWhatFollowsItsRecords) {
+  std::string tail(100, 'x');
+  write_bytes(score_path(), file_bytes({{kEvent, {{100, 1}}}}) + tail);
+  EXPECT_EQ(EnterScore(kEvent, 2, 120).rank, 1);
+  EXPECT_EQ(scores(), file_bytes({{kEvent, {{120, 2}, {100, 1}}}}) + tail);
+}
+
+TEST_F(ScoreFile, AccountsNoPlayerCanHoldAreReadAsEmpty) {
+  write_scores({{kEvent, {{300, 150}, {200, -5}, {150, 32767}, {100, 4}}}});
+  EventTable table;
+  ASSERT_TRUE(GetEventInfo(table, kEvent));
+  EXPECT_EQ(table.entry[0].score, 0);
+  EXPECT_EQ(table.entry[0].account, -1);
+  EXPECT_EQ(table.entry[2].score, 0);
+  EXPECT_EQ(table.entry[3].score, 100);
+  EXPECT_EQ(table.entry[3].account, 4);
+}
+
+TEST_F(ScoreFile, EventNumbersOutsideTheFileReadNothing) {
+  write_scores({{0, {{100, 1}}}});
+  EventTable table;
+  EXPECT_FALSE(GetEventInfo(table, -1));
+  EXPECT_FALSE(GetEventInfo(table, kEventRecords));
+  EXPECT_FALSE(EnterScore(kEventRecords, 1, 10).read);
+  EXPECT_EQ(scores(), file_bytes({{0, {{100, 1}}}}));
+}
+
+TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
+  add_knights(2);
+  caller_is(1);
+  write_scores({{kEvent, {{100, 0}}}});
+  igm().share_lock = always_held;
+  type_keys(" ");
+  UpdateQarnAirScores(kEvent, 150);
+  EXPECT_EQ(scores(), file_bytes({{kEvent, {{100, 0}}}}));
+  EXPECT_NE(shown().find("ERROR OPENING " + score_path()), std::string::npos);
+  EXPECT_NE(log_text().find("ERROR Opening: QARNINFO.DAT file"), std::string::npos);
+  EXPECT_EQ(times_sent("Congratulations!"), 0u);
+  EXPECT_FALSE(screen_shows("Rankings for event"));
+  EXPECT_NE(shown().find("Press any key to continue"), std::string::npos) << "the error stays until a key";
+}
+
+TEST_F(ScoreFile, EveryListReadsTheNamesAfresh) {
+  add_knights(2);
+  write_scores({{kEvent, {{100, 1}}}});
+  EventTable table;
+  ASSERT_TRUE(GetEventInfo(table, kEvent));
+  type_keys("  ");
+  ListEventScores(table, kEvent);
+  EXPECT_TRUE(screen_shows(list_line(1, "Knight 1", 100)));
+  add_player(1, "Sir Renamed");
+  ListEventScores(table, kEvent);
+  EXPECT_TRUE(screen_shows(list_line(1, "Sir Renamed", 100)));
+}
+
+// The score menu: each key's table under its name.
+struct MenuKeyCase {
+  char key;
+  const char* title;
+};
+
+const MenuKeyCase kMenuKeys[] = {
+    {'A', "Horse Riding"},    {'B', "Axe Throwing (25 feet)"}, {'C', "Axe Throwing (50 feet)"},
+    {'D', "Axe Throwing (75 feet)"}, {'E', "Crossbow Novice"}, {'F', "Crossbow Expert"},
+    {'G', "Long Bow"},        {'H', "Short Bow"},              {'I', "Wall Scaling"},
+    {'J', "River Rapids"},    {'K', "Joust"},                  {'L', "Ooops"},
+    {'m', "Ooops"},           {'N', "Ooops"},                  {'o', "Ooops"},
+};
+
+class ScoreMenuKey : public TournamentFiles, public ::testing::WithParamInterface<MenuKeyCase> {};
+
+TEST_P(ScoreMenuKey, ShowsItsTable) {
+  add_knights(3);
+  std::map<int, Entries> records;
+  for (int event = 0; event <= 10; ++event) records[event] = {{100 + event, event % 3}};
+  write_scores(records);
+  type_keys(std::string(1, GetParam().key) + " ");
+  link.type("q", 500);  // after the pause: the menu is drawn again
+  QarnAirScores();
+  EXPECT_EQ(times_sent(std::string("Rankings for event: ") + GetParam().title + "\n\r"), 1u);
+  int event = (GetParam().key & ~0x20) - 'A';
+  if (event <= 10) {
+    EXPECT_EQ(times_sent(list_line(1, "Knight " + std::to_string(event % 3), 100 + event)), 1u);
+  } else {
+    EXPECT_EQ(times_sent("No Participant"), 10u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ScoreMenuKey, ::testing::ValuesIn(kMenuKeys),
+                         [](const ::testing::TestParamInfo<MenuKeyCase>& info) {
+                           return std::string(1, info.param.key);
+                         });
+
+TEST_F(ScoreFile, TheScoreMenuLeavesOnQOrEnterAndShowsTheRanking) {
+  type_keys("x\r");
+  QarnAirScores();
+  EXPECT_EQ(times_sent("T)ournament Rankings"), 2u) << "x only redraws";
+  link.clear_sent();
+  type_keys("t q");
+  QarnAirScores();
+  EXPECT_EQ(times_sent("  Tournament Rankings\n\r"), 1u);
+  EXPECT_EQ(od_get_key(false), 0);
+}
+
+}  // namespace
