@@ -266,8 +266,7 @@ TEST_F(OnLine, ATelegramByNodeNumber) {
   EXPECT_STREQ(telegram.text1, "`Bright Green`Tester`Dark Green` : hi %s%n%x\n\r");
   EXPECT_STREQ(telegram.text2, "         second`Dark Green`\n\r");
   EXPECT_STREQ(telegram.text3, "");
-  const ActionChanges none;
-  EXPECT_EQ(std::memcmp(&telegram.changes, &none, sizeof none), 0) << "a telegram changes nothing";
+  EXPECT_EQ(read_bytes(NodeFile("ACTION", 2)).substr(360), std::string(32, '\0')) << "a telegram changes nothing";
   bool titled = false;
   for (const std::string& look : looks) titled |= has(look, "Telegram to Node 2. Blank line to quit.");
   EXPECT_TRUE(titled);
