@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "kit_fixture.h"
+#include "sdk/actions.h"
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "temp_dir.h"
@@ -21,6 +24,19 @@ namespace host_test {
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole action records of an ACTION file, in order.
+inline std::vector<ActionRecord> read_action_records(const std::string& path) {
+  std::string file = read_bytes(path);
+  std::vector<ActionRecord> records;
+  for (size_t at = 0; at + ActionRecord::kSize <= file.size(); at += ActionRecord::kSize) {
+    unsigned char bytes[ActionRecord::kSize];
+    std::memcpy(bytes, file.data() + at, sizeof bytes);
+    records.emplace_back();
+    DecodeActionRecord(bytes, records.back());
+  }
+  return records;
 }
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {

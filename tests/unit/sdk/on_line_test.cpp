@@ -66,17 +66,7 @@ class OnLine : public HostFiles {
   void keys(const std::string& typed) {
     for (char key : typed) link.type(std::string(1, key), 10);
   }
-  std::vector<ActionRecord> actions_for(int node) {
-    std::string bytes = read_bytes(NodeFile("ACTION", node));
-    std::vector<ActionRecord> records;
-    for (size_t at = 0; at + ActionRecord::kSize <= bytes.size(); at += ActionRecord::kSize) {
-      unsigned char raw[ActionRecord::kSize];
-      std::memcpy(raw, bytes.data() + at, sizeof raw);
-      records.emplace_back();
-      DecodeActionRecord(raw, records.back());
-    }
-    return records;
-  }
+  static std::vector<ActionRecord> actions_for(int node) { return read_action_records(NodeFile("ACTION", node)); }
 
   std::vector<std::string> looks;  // the whole screen each time the program waited for the caller
 };
