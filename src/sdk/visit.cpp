@@ -72,7 +72,7 @@ void AnswerbackTest() {
   od_get_key(true);
 }
 
-void InitLord(int show_info) {
+void InitLord(int show_info, std::optional<int> minutes) {
   igm().answered = 0;
   igm().time_op = 0;
   std::memset(igm().spell, 0, sizeof igm().spell);
@@ -90,6 +90,7 @@ void InitLord(int show_info) {
   od_control.force_local = false;
 
   lordinfo();
+  if (minutes) od_control.user_timelimit = *minutes;
 
   od_init();
   g_srand(static_cast<uint32_t>(od_time()));
@@ -107,6 +108,7 @@ void InitLord(int show_info) {
     igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
+  if (minutes) od_control.user_timelimit = *minutes;  //Y
   reset_daily_counters();
   WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }

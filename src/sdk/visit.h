@@ -1,9 +1,13 @@
 // The start of a visit, its end, and the node's leftover files.
 #pragma once
 
+#include <optional>
+
 // Start of a visit: module defaults, kit settings, the hand-over file, the kit's start, the information
 // screen (show_info 1, LORD's form) or a quiet Ctrl-E test (0, the host form), the first save.
-void InitLord(int show_info);
+// minutes, when given (the host form's argument), is the caller's time limit in place of the hand-over
+// file's: it is in force before the kit starts, so the kit never checks or logs the file's value.
+void InitLord(int show_info, std::optional<int> minutes = std::nullopt);
 // The LORD form's Ctrl-E test, with a warning for a terminal that answers.
 void AnswerbackTest();
 
