@@ -8,10 +8,10 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <strings.h>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 
 namespace door {
 namespace {
@@ -151,15 +151,24 @@ constexpr KitKeyword kKitKeywords[] = {
     {"NoDTRDisable", nullptr},
 };
 
-// Opens the file, or its bare name in the current directory when the full name cannot be opened.
-bool open_config(const std::string& path, std::ifstream& in) {
-  in.open(path, std::ios::binary);
-  if (in) return true;
+// Opens the file, or its bare name in the current directory when the full name cannot be opened. Only a
+// regular file is a configuration file: a FIFO, a device or a directory counts as missing.
+std::FILE* open_config(const std::string& path) {
+  if (std::FILE* file = read_regular_file(path)) return file;
   size_t separator = path.find_last_of("\\:/");
-  if (separator == std::string::npos || separator + 1 >= path.size()) return false;
-  in.clear();
-  in.open(path.substr(separator + 1), std::ios::binary);
-  return static_cast<bool>(in);
+  if (separator == std::string::npos || separator + 1 >= path.size()) return nullptr;
+  return read_regular_file(path.substr(separator + 1));
+}
+
+// One line of the file, up to its line feed: the characters that count (kConfigLineMax) are kept, the
+// rest of the line is read and dropped. False at the end of the file.
+bool read_config_line(std::FILE* file, std::string& line) {
+  line.clear();
+  int c = std::fgetc(file);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(file))
+    if (line.size() < kConfigLineMax) line += static_cast<char>(c);
+  return true;
 }
 
 void change_to_door_dir() {
@@ -234,24 +243,18 @@ std::string apply_config_line(const ConfigLine& line) {
 }
 
 bool read_config_file(const std::string& path) {
-  std::ifstream in;
-  if (!open_config(path, in)) return false;
+  std::FILE* file = open_config(path);
+  if (!file) return false;
   std::string text;
-  // A line ends at LF or CR; a CR LF pair leaves an empty line between them, which is skipped.
-  while (std::getline(in, text, '\n')) {
-    size_t from = 0;
-    while (from <= text.size()) {
-      size_t to = text.find('\r', from);
-      std::string_view piece = std::string_view(text).substr(from, to == std::string::npos ? to : to - from);
-      ConfigLine line;
-      if (split_config_line(piece, line)) {
-        std::string value = apply_config_line(line);
-        if (od_control.config_function) od_control.config_function(upper(line.keyword).c_str(), value.c_str());
-      }
-      if (to == std::string::npos) break;
-      from = to + 1;
-    }
+  // A line ends at its line feed; a carriage return ends what counts of it (split_config_line drops the
+  // rest), so "SysopName Bob<CR>DisableLogging" is the sysop's name and nothing more.
+  while (read_config_line(file, text)) {
+    ConfigLine line;
+    if (!split_config_line(text, line)) continue;
+    std::string value = apply_config_line(line);
+    if (od_control.config_function) od_control.config_function(upper(line.keyword).c_str(), value.c_str());
   }
+  std::fclose(file);
   change_to_door_dir();
   return true;
 }

@@ -143,7 +143,8 @@ void od_repeat(char c, uint8_t count);
 // Text with ANSI or AVATAR codes, interpreted on the shadow screen; sent to the caller when remote is true.
 void od_disp_emu(const char* text, bool remote);
 void od_emulate(char c);
-// Sends a whole screen file; false when it cannot be opened.
+// Sends a whole screen file; false when it cannot be opened or is not a regular file (a FIFO, a device
+// or a directory counts as missing).
 bool od_send_file(const char* path);
 void od_clr_scr();
 void od_clr_line();

@@ -21,7 +21,8 @@ using SharedFile = std::unique_ptr<FILE, FileCloser>;
 bool close_file(SharedFile& file);
 
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
-// creating a missing file; retries collisions and shows the collision and access-denied notices.
+// creating a missing file; retries collisions and shows the collision and access-denied notices. Both
+// opens take only a regular file and never wait in the open: anything else fails like a missing file.
 SharedFile gopen(const std::string& path, int open_flags, int share);
 // Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
 // "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.
@@ -30,6 +31,8 @@ SharedFile myopen(const std::string& path, const char* mode, int share_flag);
 // The path of an existing file found without regard to the case of its name (host files come from
 // DOS); the path as given when there is none.
 std::string host_file(const std::string& path);
+// Whether a regular file stands under the name (found without regard to case). A FIFO, a device or a
+// directory in a data file's place counts as missing: the opens below refuse them too.
 bool file_exists(const std::string& path);
 // Deletes a file found without regard to the case of its name; false when there was none.
 bool remove_host_file(const std::string& path);

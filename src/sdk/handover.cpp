@@ -53,6 +53,12 @@ bool is_word(const std::string& line, const char* word) { return strcasecmp(line
   std::exit(1);
 }
 
+// Something, of whatever kind, stands under the name.
+bool stands_in_place(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
 // The kit's connection speed: 0 is a local caller.
 long connection_speed() {
   long speed;
@@ -141,6 +147,9 @@ void read_hand_over_lines(FILE* file) {
 // NODE<node>.DAT: after three lines, "PORT", the port address in hex and the interrupt line.
 void read_node_file() {
   std::string path = host_file(od_control.info_path + "NODE" + igm().node + ".DAT");
+  // A FIFO, a device or a directory under the node file's name is no node file: like a missing one, it
+  // holds no PORT word (and the shared open could not create one in its place).
+  if (stands_in_place(path) && !file_exists(path)) return;
   SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
   if (!file) start_failure("ERROR OPENING %s\n\r", path);
   std::string line;

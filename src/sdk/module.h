@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sdk/types.h"
@@ -87,6 +88,9 @@ struct Module {
   IdleWork idle_work;
   int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
+  // Called with each file the module's file layer opens for writing (its descriptor and path) before
+  // anything is written to it: tests stand a full disk in for a file here.
+  std::function<void(int fd, const std::string& path)> opened_for_writing;
 };
 
 Module& igm();

@@ -2,7 +2,9 @@
 // for building and reading the host files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +46,18 @@ inline void put_counted(std::string& record, size_t offset, const std::string& t
 }
 inline int get16(const std::string& bytes, size_t offset) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// Every write to a file whose name ends in `name` fails as on a full disk (ENOSPC) from now on: the
+// module's file layer hands each file it opens for writing to the hook, which puts /dev/full in its place.
+inline void full_disk_for(const std::string& name) {
+  igm().opened_for_writing = [name](int fd, const std::string& path) {
+    if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) return;
+    int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "no /dev/full to stand for a full disk";
+    ::dup2(full, fd);
+    ::close(full);
+  };
 }
 
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose

@@ -571,10 +571,10 @@ void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
 class FullDisks : public PlayerRecords, public ::testing::WithParamInterface<FullDisk> {};
 
 TEST_P(FullDisks, AreReportedAndNeverPassForASave) {
-  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
   bool lord_file = std::string(GetParam().full_file) == "PLAYER.DAT";
   std::string full = (lord_file ? host_dir : module_dir) + GetParam().full_file;
-  std::filesystem::create_symlink("/dev/full", full);
+  if (lord_file) write_bytes(full, "");  // saving the record never makes LORD's player file
+  full_disk_for(GetParam().full_file);
   igm().player = made_record("Bob", "Kara");
   WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(shown().find("ERROR WRITING " + full), std::string::npos) << shown();
