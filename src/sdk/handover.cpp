@@ -25,7 +25,8 @@ constexpr size_t kPresenceWhereBytes = 40;
 
 std::string hand_over_path() { return host_file(od_control.info_path + "INFO." + igm().node); }
 
-// A decimal number at the start of the line (blanks before it allowed); false when there is none.
+// A decimal number at the start of the line (blanks before it allowed); false when there is none. Every
+// number is held to its field's range before use: one beyond a long reads as the long's end.
 bool read_number(const std::string& line, long& value) {
   const char* start = line.c_str();
   char* end = nullptr;
@@ -34,6 +35,9 @@ bool read_number(const std::string& line, long& value) {
   value = parsed;
   return true;
 }
+
+// A speed as the 32-bit field holds it; no speed is below 0.
+int32_t speed(long value) { return static_cast<int32_t>(std::clamp(value, 0L, long{INT32_MAX})); }
 
 void copy_field(char* field, size_t size, const std::string& text) {
   std::snprintf(field, size, "%s", text.c_str());
@@ -101,7 +105,7 @@ void read_hand_over_lines(FILE* file) {
         if (is_word(line, "FAIRY YES")) igm().lord.has_fairy = 1;
         break;
       case 5:
-        if (read_number(line, value)) od_control.user_timelimit = static_cast<int>(value);
+        if (read_number(line, value)) od_control.user_timelimit = static_cast<int>(std::clamp(value, 0L, long{kMinutesMax}));
         break;
       case 6:
         od_control.user_handle = line.substr(0, kKitNameLength);
@@ -124,10 +128,10 @@ void read_hand_over_lines(FILE* file) {
         }
         break;
       case 10:
-        if (read_number(line, value)) igm().lord.caller_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.caller_baud = speed(value);
         break;
       case 11:
-        if (read_number(line, value)) igm().lord.port_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.port_baud = speed(value);
         break;
       case 12:
         // Nothing drives a FOSSIL here, but LORD gets back the port driver it handed over.

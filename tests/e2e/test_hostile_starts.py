@@ -74,3 +74,42 @@ def test_a_configuration_file_that_is_no_file_is_missing(world, visit, kind):
     session = visit(*lord_form(world))
     assert session.wait_exit() == 1
     assert "ERROR: The KELMORA.CFG file was not found" in session.output.decode("cp437")
+
+
+@pytest.mark.parametrize("field, value, back", [
+    ("minutes", 2147483648, (32766, 32767)),
+    ("caller_baud", 99999999999999999, (2147483647,)),
+    ("port_baud", -5, (0,)),
+])
+def test_numbers_in_the_hand_over_file_are_held_to_their_fields(world, visit, field, value, back):
+    world.write_hand_over(**{field: value})
+    session = visit(*lord_form(world))
+    session.expect_text(MAIN_MENU)
+    session.send("J")
+    assert session.wait_exit() == 0
+    lines = world.hand_over_read()
+    assert int(lines[{"minutes": 4, "caller_baud": 9, "port_baud": 10}[field]]) in back
+
+
+def test_a_hand_over_file_with_carriage_returns_only(world, visit):
+    world.write_hand_over(minutes=40, handle="Sir CR", first="Carrie", last="Return", status="On the road")
+    world.hand_over.write_bytes(world.hand_over.read_bytes().replace(b"\r\n", b"\r"))
+    session = visit(*lord_form(world))
+    session.expect_text(MAIN_MENU)
+    session.send("J")
+    assert session.wait_exit() == 0
+    lines = world.hand_over_read()
+    assert int(lines[4]) in (39, 40)
+    assert lines[5:8] == ["Sir CR", "Carrie", "Return"] and lines[12] == "On the road"
+    assert "Begin visit: Carrie Return, node 1, 40 minutes left" in (world.kelmora / "QARN001.LOG").read_text()
+
+
+def test_a_carriage_return_inside_a_configuration_line_ends_it(world, visit):
+    config = world.kelmora / "KELMORA.CFG"
+    config.write_bytes(config.read_bytes().replace(b"SysopName Test Sysop\r\n",
+                                                   b"SysopName Bob\rDisableLogging\r\n"))
+    session = visit(*lord_form(world))
+    session.expect_text(MAIN_MENU)
+    session.send("J")
+    assert session.wait_exit() == 0
+    assert "Begin visit" in (world.kelmora / "QARN001.LOG").read_text(), "logging stays on"

@@ -133,6 +133,17 @@ const HandOverCase kHandOverCases[] = {
      false, false, false, 45, "nnnnnnnnnnnnnnnnnnnnnnnn nnnnnnnnnn", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", 0, 14400,
      With(With(With(With(kJohnSmith, 6, std::string(35, 'n')), 7, std::string(24, 'n')), 8, std::string(24, 'n')), 13,
           std::string(59, 's'))},
+    // Numbers from outside are held to their fields: more minutes than 16 bits hold would wrap to an
+    // immediate end, a speed beyond 32 bits would go back as another number.
+    {"NumbersHeldToTheirFields",
+     With(With(With(kJohnSmith, 5, "2147483648"), 10, "99999999999999999"), 11, "-7"), "\r\n", 1, 12, true, false,
+     false, false, 32767, "John Smith", "Johnny", 0, 2147483647,
+     With(With(With(kJohnSmith, 5, "32767"), 10, "2147483647"), 11, "0")},
+    {"NumbersBeyondALong", With(With(kJohnSmith, 5, "-99999999999999999999999"), 10, "99999999999999999999999"),
+     "\r\n", 0, 12, true, false, false, false, 0, "John Smith", "Johnny", 0, 2147483647,
+     With(With(kJohnSmith, 5, "0"), 10, "2147483647")},
+    {"CarriageReturnsOnly", kJohnSmith, "\r", 0, 12, true, false, false, false, 45, "John Smith", "Johnny", 0, 14400,
+     {}},
     {"UnreadableNumbersLeaveTheirFields", With(With(kJohnSmith, 5, "lots"), 10, "fast"), "\r\n", 0, 12, true, false,
      false, false, 60, "John Smith", "Johnny", 0, 0, With(With(kJohnSmith, 5, "60"), 10, "0")},
 };
