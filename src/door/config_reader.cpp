@@ -48,13 +48,26 @@ std::string set_node(const std::string& v) {
   od_control.node = static_cast<uint8_t>(not_negative(config_number(v)) & 0xFF);
   return v;
 }
+// A directory from the file, made absolute against the current directory: while the file is read that is
+// still the directory the program was started in (DoorDir is changed to only afterwards).
+std::string start_relative(const std::string& dir) {
+  bool dos_drive = dir.size() >= 2 && dir[1] == ':';  // names no place here; kept as written
+  if (dir.empty() || dir[0] == '/' || dos_drive) return dir;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return dir;
+  return with_slash(cwd) + dir;
+}
+
+std::string bbs_dir_value(const std::string& v) { return with_slash(start_relative(config_path(v))); }
+std::string door_dir_value(const std::string& v) { return without_slash(start_relative(config_path(v))); }
+
 std::string set_bbs_dir(const std::string& v) {
-  if (!v.empty()) od_control.info_path = with_slash(config_path(v));
+  if (!v.empty()) od_control.info_path = bbs_dir_value(v);
   return v;
 }
 std::string set_door_dir(const std::string& v) {
   if (v.empty()) return v;
-  od_control.door_dir = without_slash(config_path(v));
+  od_control.door_dir = door_dir_value(v);
   return od_control.door_dir;
 }
 std::string set_log_file_name(const std::string& v) {
@@ -240,6 +253,24 @@ std::string apply_config_line(const ConfigLine& line) {
   int index = find_kit_keyword(line.keyword);
   if (index < 0 || !kKitKeywords[index].apply) return line.value;
   return kKitKeywords[index].apply(line.value);
+}
+
+std::string config_value(const std::string& path, std::string_view keyword) {
+  std::FILE* file = open_config(path);
+  if (!file) return {};
+  std::string text, value;
+  while (read_config_line(file, text)) {
+    ConfigLine line;
+    if (!split_config_line(text, line) || line.keyword.size() != keyword.size() ||
+        strncasecmp(line.keyword.data(), keyword.data(), keyword.size()) != 0)
+      continue;
+    bool door_dir = strcasecmp(line.keyword.c_str(), "DoorDir") == 0;
+    bool bbs_dir = strcasecmp(line.keyword.c_str(), "BBSDir") == 0;
+    if (line.value.empty() && (door_dir || bbs_dir)) continue;  // an empty directory keeps the one before
+    value = door_dir ? door_dir_value(line.value) : bbs_dir ? bbs_dir_value(line.value) : line.value;
+  }
+  std::fclose(file);
+  return value;
 }
 
 bool read_config_file(const std::string& path) {

@@ -104,6 +104,10 @@ extern OdControl od_control;
 // OD_EXIT_CRITICAL and "Unable to access configuration file." when it cannot), opens the log, starts the
 // time-limit and inactivity timers, sets the terminal up. Safe to call once per process.
 void od_init();
+// The value the configuration file (config_file) gives keyword, as od_init will take it: the last line
+// naming it wins, DoorDir and BBSDir come made absolute against the current directory. Empty when no line
+// names it. Nothing is applied: a module finds its directory with it before it reads the first of its files.
+std::string od_config_value(const char* keyword);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.

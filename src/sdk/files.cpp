@@ -161,7 +161,8 @@ SharedFile gopen(const std::string& path, int open_flags, int share) {
     errno = EINVAL;
     return nullptr;
   }
-  OpenRequest request{mode->access | O_CREAT | ((open_flags & G_APPEND) ? O_APPEND : 0), mode->lock_type, false};
+  int flags = mode->access | ((open_flags & G_EXISTING) ? 0 : O_CREAT) | ((open_flags & G_APPEND) ? O_APPEND : 0);
+  OpenRequest request{flags, mode->lock_type, false};
   OpenOutcome outcome = open_with_retries(host_file(path), request, false);
   if (outcome.failures > kCollisionNotice && outcome.failures <= kMaxRetries)
     od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(), outcome.failures);

@@ -7,7 +7,8 @@
 #include <string>
 
 // Open flags for gopen.
-enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2 };
+// G_EXISTING: the file must exist already; it is not created (LORD's own files are LORD's to make).
+enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2, G_EXISTING = 0x4 };
 // Sharing requests.
 enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
 

@@ -10,6 +10,7 @@
 #include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/info.h"
+#include "sdk/log_line.h"
 #include "sdk/player.h"
 #include "sdk/playerlist.h"
 #include "sdk/prompts.h"
@@ -40,6 +41,20 @@ bool terminal_answers_enq() {
   while (od_get_key(false) != 0) {
   }
   return true;
+}
+
+// From the kit's start on, LORD's files are where BBSDir says. A folder without LORD's player file is no
+// LORD directory: the visit ends before anything is written there (no record, no hand-over file), and
+// LORD's own hand-over file stays as LORD wrote it.
+void require_player_file(const std::string& command_line_directory) {
+  std::string path = host_file(od_control.info_path + "PLAYER.DAT");
+  if (file_exists(path)) return;
+  od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
+  if (od_control.info_path != command_line_directory)
+    od_printf("`bright red`BBSDir in KELMORA.CFG must name LORD's directory.\n\r");
+  log_line("ERROR Opening: %s", path.c_str());
+  igm().read_lord = 0;  // nothing goes back to a folder that is not LORD's
+  od_exit(1, false);
 }
 
 }  // namespace
@@ -92,7 +107,9 @@ void InitLord(int show_info, std::optional<int> minutes) {
   lordinfo();
   if (minutes) od_control.user_timelimit = *minutes;
 
+  std::string lord_directory = od_control.info_path;
   od_init();
+  require_player_file(lord_directory);
   g_srand(static_cast<uint32_t>(od_time()));
   od_control.status_help = igm().status_help;
   od_control.page_pausing = false;

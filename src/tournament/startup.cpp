@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "door/door.h"
+#include "sdk/config.h"
 #include "sdk/files.h"
 #include "sdk/handover.h"
 #include "sdk/module.h"
@@ -49,8 +50,17 @@ void set_up_paths(int argc, char** argv) {
   od_control.config_file = igm().configfile;
 }
 
+// One module directory serves the whole visit: a DoorDir in the configuration is found before the first
+// module file is read (the kit applies it again when it starts), so the extension record, the day file
+// and the presence file are loaded, saved and removed in the same place.
+void find_module_directory() {
+  std::string door_dir = od_config_value("DoorDir");
+  if (!door_dir.empty()) MyConfig("DOORDIR", door_dir.c_str());
+}
+
 // A caller's visit, from the hand-over up to the main menu.
 void start_visit(const VisitArguments& visit) {
+  find_module_directory();
   od_control.info_path = visit.info_path;
   igm().majorbbs = visit.majorbbs;
   if (visit.host_form) {

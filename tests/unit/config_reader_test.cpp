@@ -200,15 +200,31 @@ TEST_P(DoorDirTable, BecomesDoorpathAndCurrentDirectory) {
   };
   // The directory change waits for the end of the file: a later line still reads from the old one.
   std::string path = write("KELMORA.CFG", std::string("DoorDir ") + GetParam().written + "\nNodes 5\n");
+  std::string absolute = fs::current_path().string() + "/lord/kelmora";
+  EXPECT_EQ(door::config_value(path, "doordir"), absolute) << "read ahead, as the kit will take it";
   ASSERT_TRUE(door::read_config_file(path));
-  EXPECT_EQ(seen, std::vector<std::string>{"lord/kelmora"});
-  EXPECT_EQ(igm().doorpath, "lord/kelmora/");
+  EXPECT_EQ(seen, std::vector<std::string>{absolute}) << "relative to the start directory";
+  EXPECT_EQ(igm().doorpath, absolute + "/");
   EXPECT_EQ(igm().nodes, 5);
   EXPECT_EQ(fs::current_path(), fs::canonical(dir_ / "lord" / "kelmora"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoorDirTable, ::testing::ValuesIn(kDoorDirCases),
                          [](const ::testing::TestParamInfo<DoorDirCase>& info) { return info.param.name; });
+
+// A relative BBSDir is LORD's directory seen from where the program was started, not from DoorDir.
+TEST_F(ConfigFileTest, RelativeDirectoriesAreTakenFromTheStartDirectory) {
+  fs::create_directories(dir_ / "kelmora");
+  std::string start = fs::current_path().string();
+  std::string path = write("KELMORA.CFG", "DoorDir kelmora\nBBSDir ..\\lord\\\nNodes 2\n");
+  EXPECT_EQ(door::config_value(path, "BBSDir"), start + "/../lord/");
+  EXPECT_EQ(door::config_value(path, "Nodes"), "2");
+  EXPECT_EQ(door::config_value(path, "SysopName"), "");
+  ASSERT_TRUE(door::read_config_file(path));
+  EXPECT_EQ(od_control.info_path, start + "/../lord/");
+  EXPECT_EQ(od_control.door_dir, start + "/kelmora");
+  EXPECT_EQ(fs::current_path(), fs::path(start) / "kelmora");
+}
 
 TEST_F(ConfigFileTest, RootDoorDirKeepsItsSeparator) {
   std::string path = write("KELMORA.CFG", "DoorDir /\n");
