@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,11 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
+#include "sdk/log_line.h"
 #include "sdk/text_file.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
+#include "sdk/whole_file.h"
 
 namespace {
 
@@ -232,7 +235,7 @@ void lordinfo() {
   igm().read_lord = 1;
 }
 
-void WriteLordInfo() {
+bool WriteLordInfo() {
   std::string path = hand_over_path();
   const int graphics = od_control.user_rip ? 5 : od_control.user_ansi ? 3 : 1;
   const std::string lines[] = {
@@ -251,15 +254,18 @@ void WriteLordInfo() {
       igm().lord.host_status,
       igm().lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
   };
-  SharedFile file = myopen(path, "w", SH_DENYRD_WR);
-  bool written = file != nullptr;
-  for (const std::string& line : lines) written = written && write_crlf_line(file.get(), line);
-  if (file && !close_file(file)) written = false;
-  // A hand-over file that could not be written whole is reported like one that could not be opened:
-  // LORD must not take a cut file for the caller's state.
-  if (!written) {
-    od_printf("ERROR OPENING %s\n\r", path.c_str());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  // Written whole or not at all: LORD must never find an emptied or cut file for the caller's state.
+  WholeFileWrite outcome = write_whole_file(path, text);
+  if (outcome == WholeFileWrite::kDone) return true;
+  const char* why = std::strerror(errno);
+  if (outcome == WholeFileWrite::kNotOpened) {
+    od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("Error opening the INFO.[NODE] file for update");
-    od_exit(1, false);
+  } else {
+    od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
+    log_line("Error writing the INFO.[NODE] file %s: %s; LORD's file is kept as it was", path.c_str(), why);
   }
+  return false;
 }

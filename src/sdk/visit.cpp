@@ -152,6 +152,8 @@ void BeforeExitFunction() {
 
   // Nothing to give back before the caller's record and hand-over file were read.
   if (!igm().read_lord) return;
-  WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
-  WriteLordInfo();
+  bool saved = WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
+  bool handed_back = WriteLordInfo();
+  // A visit whose record or hand-over file did not go back does not end as a success.
+  if (!saved || !handed_back) od_exit(1, false);
 }

@@ -11,5 +11,9 @@ void InitLord(int show_info, std::optional<int> minutes = std::nullopt);
 // The LORD form's Ctrl-E test, with a warning for a terminal that answers.
 void AnswerbackTest();
 
+// The kit's before-exit callback, run once by od_exit however the visit ends: spell bonuses taken back,
+// the node's files removed, the record saved and LORD's hand-over file written back. When the record or
+// the hand-over file could not go back, the program ends with errorlevel 1.
 void BeforeExitFunction();
+// Deletes the node's temporary files (presence, chat and action files) and the caller's OUT.<account>.
 void RemoveTempFiles();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "host_files_fixture.h"
 #include "kit_fixture.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host_test::full_disk_for;
 
 constexpr int kRecord = 236;
 constexpr int kExtension = 720;
@@ -28,6 +30,12 @@ constexpr int16_t kToday = 42;
 void Put16(std::string& bytes, size_t offset, int16_t value) {
   bytes[offset] = static_cast<char>(value & 0xFF);
   bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+int32_t Get32(const std::string& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(value);
 }
 
 int16_t Get16(const std::string& bytes, size_t offset) {
@@ -250,10 +258,37 @@ TEST_F(CallerVisit, LeftoverFilesOfTheNodeAreRemoved) {
   EXPECT_TRUE(fs::exists(lord_ / "OUT.7"));
 }
 
-TEST_F(CallerVisit, AHandOverFileThatCannotBeWrittenEndsWithErrorlevelOne) {
+// A hand-over file that cannot be written back (a full disk) stays as LORD wrote it: the end says so on
+// the screen and in the log and ends with errorlevel 1, after the record was saved.
+TEST_F(CallerVisit, AHandOverFileThatCannotBeWrittenBackIsKeptAndEndsWithErrorlevelOne) {
+  InitLord(0);
+  full_disk_for("INFO.1");
+  igm().player.gold = 4321;
+  EXPECT_EXIT(
+      {
+        BeforeExitFunction();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadFile(lord_ / "INFO.1"), kHandOver);
+  EXPECT_EQ(Get32(SavedRecord(), 109), 4321) << "the record went back first";
+  std::string log = ReadFile(kelmora_ / "QARN001.LOG");
+  EXPECT_NE(log.find("Error writing the INFO.[NODE] file " + (lord_ / "INFO.1").string() + ": No space left on device"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(CallerVisit, AHandOverFileWithNoPlaceToGoEndsWithErrorlevelOne) {
   InitLord(0);
   od_control.info_path = root_.file("gone/");
-  EXPECT_EXIT(WriteLordInfo(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        BeforeExitFunction();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(ReadFile(kelmora_ / "QARN001.LOG").find("Error opening the INFO.[NODE] file for update"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Files only this node writes, and writes whole: LORD's hand-over file INFO.<node>, the setup screen's
+// KELMORA.CFG, LORD's 3RDPARTY.DAT. The new text goes to a temporary file in the same directory, is
+// flushed to the disk, takes the old file's permissions and is renamed over the old file, so a write that
+// fails (a full disk, an I/O error) leaves the old file whole: never an emptied or half-written one.
+// Files other nodes hold open and lock (PLAYER.DAT, PLAYERS.INV, score and node files) are not written
+// this way: they are written in place under their lock (sdk/files.h).
+#pragma once
+
+#include <string>
+
+enum class WholeFileWrite {
+  kDone,
+  kNotOpened,   // no temporary file could be made beside the file (errno says why)
+  kNotWritten,  // the text did not reach the disk whole, or the rename failed (errno says why)
+};
+
+// Replaces the file at path (a symbolic link is followed, and stays) with bytes. On failure the old file
+// is as it was and no temporary file is left.
+WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes);
