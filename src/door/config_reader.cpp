@@ -255,10 +255,11 @@ std::string apply_config_line(const ConfigLine& line) {
   return kKitKeywords[index].apply(line.value);
 }
 
-std::string config_value(const std::string& path, std::string_view keyword) {
+std::optional<std::string> config_value(const std::string& path, std::string_view keyword) {
   std::FILE* file = open_config(path);
-  if (!file) return {};
-  std::string text, value;
+  if (!file) return std::nullopt;
+  std::string text;
+  std::optional<std::string> value;
   while (read_config_line(file, text)) {
     ConfigLine line;
     if (!split_config_line(text, line) || line.keyword.size() != keyword.size() ||

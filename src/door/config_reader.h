@@ -1,6 +1,7 @@
 // The kit's reader of its keyword configuration file (KELMORA.CFG). Kit-internal, like kit.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,8 @@ std::string config_path(std::string_view value);
 // extra-keyword callback gets).
 std::string apply_config_line(const ConfigLine& line);
 // The value of the file's last line with keyword, as the kit's own handling leaves it (DoorDir and BBSDir
-// made absolute), without applying anything; empty when no line names it or the file cannot be read.
-std::string config_value(const std::string& path, std::string_view keyword);
+// made absolute), without applying anything; nothing when no line names it or the file cannot be read.
+std::optional<std::string> config_value(const std::string& path, std::string_view keyword);
 // Reads the whole file, line by line, handing each line to the callback; then makes DoorDir the current
 // directory. False when the file cannot be opened (nor its bare name in the current directory).
 bool read_config_file(const std::string& path);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace door {
@@ -105,9 +106,10 @@ extern OdControl od_control;
 // time-limit and inactivity timers, sets the terminal up. Safe to call once per process.
 void od_init();
 // The value the configuration file (config_file) gives keyword, as od_init will take it: the last line
-// naming it wins, DoorDir and BBSDir come made absolute against the current directory. Empty when no line
-// names it. Nothing is applied: a module finds its directory with it before it reads the first of its files.
-std::string od_config_value(const char* keyword);
+// naming it wins, DoorDir and BBSDir come made absolute against the current directory. Nothing when no
+// line names it (a switch such as DisableLogging gives an empty value). Nothing is applied: a module finds
+// its directory with it before it reads the first of its files.
+std::optional<std::string> od_config_value(const char* keyword);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.

@@ -231,7 +231,9 @@ void od_init() {
   std::exit(errorlevel);
 }
 
-std::string od_config_value(const char* keyword) { return door::config_value(od_control.config_file, keyword); }
+std::optional<std::string> od_config_value(const char* keyword) {
+  return door::config_value(od_control.config_file, keyword);
+}
 
 bool od_started() { return door::kit().started; }
 

@@ -18,13 +18,12 @@
 #include "sdk/text_file.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
+#include "sdk/presence.h"
 #include "sdk/whole_file.h"
 
 namespace {
 
 constexpr size_t kKitNameLength = 35;      // the kit's user name and handle
-constexpr size_t kPresenceNameBytes = 21;
-constexpr size_t kPresenceWhereBytes = 40;
 
 std::string hand_over_path() { return host_file(od_control.info_path + "INFO." + igm().node); }
 
@@ -50,6 +49,7 @@ bool is_word(const std::string& line, const char* word) { return strcasecmp(line
 
 // Start-up failures end the program before the kit runs: a plain message on standard output.
 [[noreturn]] void start_failure(const char* format, const std::string& path) {
+  ReleaseNode();  // a start that failed leaves no presence file behind
   if (od_started()) {
     // Once the kit runs, the caller's record and hand-over file go back through its exit.
     od_printf(format, path.c_str());
@@ -185,22 +185,14 @@ void load_caller() {
   start_failure("%s\n\r", path);
 }
 
-// ZEP_IGMS.<node>: who is on this node and where, for the other nodes.
+// ZEP_IGMS.<node>: who is on this node and where, for the other nodes. The start module takes the node
+// before anything else; a visit started without it takes it here.
 void write_presence_file() {
-  std::string path = igm().doorpath + "ZEP_IGMS." + igm().node;
-  remove_host_file(path);
-  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) start_failure("ERROR OPENING %s\n\r", path);
-  unsigned char record[kPresenceNameBytes + kPresenceWhereBytes + 2] = {};
-  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
-  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kPresenceNameBytes - 1));
-  std::memcpy(record + kPresenceNameBytes, od_control.prog_name.data(),
-              std::min(od_control.prog_name.size(), kPresenceWhereBytes));
-  uint16_t account = static_cast<uint16_t>(igm().lord.account);
-  record[kPresenceNameBytes + kPresenceWhereBytes] = static_cast<unsigned char>(account & 0xFF);
-  record[kPresenceNameBytes + kPresenceWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
-  bool written = std::fwrite(record, sizeof record, 1, file.get()) == 1;
-  if (!close_file(file) || !written) start_failure("ERROR OPENING %s\n\r", path);
+  ClaimNodeOrEnd();
+  if (WritePresence()) return;
+  std::string path = igm().presence.path;
+  log_line("ERROR Writing: %s", path.c_str());
+  start_failure("ERROR WRITING %s\n\r", path);  // removes the file it could not fill
 }
 
 }  // namespace

@@ -29,6 +29,33 @@ class PlayerList {
   PlayerListNode* head_ = nullptr;
 };
 
+// An open file descriptor, closed with its owner (a lock it holds ends then too).
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { reset(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// The node's presence file while this visit holds it (sdk/presence.cpp).
+struct PresenceClaim {
+  OwnedFd file;        // open and locked from the claim to the release
+  std::string path;
+  uint64_t device = 0;  // the file claimed: the name may come to stand for another file
+  uint64_t inode = 0;
+};
+
 // What a node does for its caller between keys: take in the actions other nodes sent, and watch the
 // caller's life. The services that do this install themselves here; while a slot is empty nothing is
 // done for it.
@@ -75,6 +102,7 @@ struct Module {
   int opponent_node = 0;       // node of the current opponent; 252 marks a non-player character
   PlayerList list;             // the player list, rebuilt by GetPlayersList
   int16_t spell[6] = {};       // timed spell bonuses in force
+  PresenceClaim presence;      // this visit's hold on its node
   int16_t max_resurrections = 3;
 
   // Buffers the menus and events share as scratch.

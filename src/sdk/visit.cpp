@@ -13,6 +13,7 @@
 #include "sdk/log_line.h"
 #include "sdk/player.h"
 #include "sdk/playerlist.h"
+#include "sdk/presence.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
 
@@ -132,13 +133,19 @@ void InitLord(int show_info, std::optional<int> minutes) {
 
 void RemoveTempFiles() {
   static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.", "ACTTEMP.", "INROOM."};
-  for (const char* name : kNodeFiles) remove_host_file(igm().doorpath + name + igm().node);
+  for (const char* name : kNodeFiles) {
+    // The presence file of this visit goes with its claim, after the caller's record is back.
+    if (NodeClaimed() && std::strcmp(name, "ZEP_IGMS.") == 0) continue;
+    remove_host_file(igm().doorpath + name + igm().node);
+  }
   // OUT.<account> belongs to an account, not to this node: before the caller's record is known the
   // file would be another player's.
   if (igm().read_lord) remove_host_file(od_control.info_path + "OUT." + std::to_string(igm().player.account));
 }
 
 void BeforeExitFunction() {
+  // A start refused on a node in use touches none of the live visit's files.
+  if (!NodeClaimed()) return;
   // Spell bonuses last only for the visit.
   igm().player.defense = static_cast<int16_t>(igm().player.defense - igm().spell[0]);
   igm().player.strength = static_cast<int16_t>(igm().player.strength - igm().spell[2]);
@@ -151,9 +158,14 @@ void BeforeExitFunction() {
   if (!od_carrier()) igm().player.on_now = 0;
 
   // Nothing to give back before the caller's record and hand-over file were read.
-  if (!igm().read_lord) return;
-  bool saved = WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
-  bool handed_back = WriteLordInfo();
+  bool saved = true;
+  bool handed_back = true;
+  if (igm().read_lord) {
+    saved = WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
+    handed_back = WriteLordInfo();
+  }
+  // Only now may another start take the node: it loads the record this visit has just saved.
+  ReleaseNode();
   // A visit whose record or hand-over file did not go back does not end as a success.
   if (!saved || !handed_back) od_exit(1, false);
 }

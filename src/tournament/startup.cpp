@@ -17,6 +17,7 @@
 #include "sdk/handover.h"
 #include "sdk/module.h"
 #include "sdk/paths.h"
+#include "sdk/presence.h"
 #include "sdk/security.h"
 #include "sdk/visit.h"
 
@@ -54,13 +55,15 @@ void set_up_paths(int argc, char** argv) {
 // module file is read (the kit applies it again when it starts), so the extension record, the day file
 // and the presence file are loaded, saved and removed in the same place.
 void find_module_directory() {
-  std::string door_dir = od_config_value("DoorDir");
-  if (!door_dir.empty()) MyConfig("DOORDIR", door_dir.c_str());
+  std::optional<std::string> door_dir = od_config_value("DoorDir");
+  if (door_dir) MyConfig("DOORDIR", door_dir->c_str());
 }
 
 // A caller's visit, from the hand-over up to the main menu.
 void start_visit(const VisitArguments& visit) {
   find_module_directory();
+  // One live visit per node: the node is taken before any of its files is touched.
+  ClaimNodeOrEnd();
   od_control.info_path = visit.info_path;
   igm().majorbbs = visit.majorbbs;
   if (visit.host_form) {

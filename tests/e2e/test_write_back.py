@@ -70,3 +70,14 @@ def test_a_hand_over_file_that_cannot_be_written_back_is_kept(world, run_program
     log = (world.kelmora / "QARN001.LOG").read_text()
     assert "Error writing the INFO.[NODE] file" in log and "No space left on device" in log
     assert sorted(p.name for p in world.lord.iterdir()) == ["FILLER", "INFO.1", "NODE1.DAT", "PLAYER.DAT", "TIME.DAT"]
+
+
+def test_a_start_that_cannot_write_its_presence_file_says_so_and_removes_it(world, run_program, small_disk):
+    small_disk(world.kelmora)
+    fill(world.kelmora)
+    hand_over = world.hand_over.read_bytes()
+    session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
+    assert session.wait_exit() == 1
+    assert f"ERROR WRITING {world.kelmora}/ZEP_IGMS.1" in session.output.decode("cp437")
+    assert not world.presence.exists()
+    assert world.hand_over.read_bytes() == hand_over

@@ -219,7 +219,7 @@ TEST_F(ConfigFileTest, RelativeDirectoriesAreTakenFromTheStartDirectory) {
   std::string path = write("KELMORA.CFG", "DoorDir kelmora\nBBSDir ..\\lord\\\nNodes 2\n");
   EXPECT_EQ(door::config_value(path, "BBSDir"), start + "/../lord/");
   EXPECT_EQ(door::config_value(path, "Nodes"), "2");
-  EXPECT_EQ(door::config_value(path, "SysopName"), "");
+  EXPECT_EQ(door::config_value(path, "SysopName"), std::nullopt);
   ASSERT_TRUE(door::read_config_file(path));
   EXPECT_EQ(od_control.info_path, start + "/../lord/");
   EXPECT_EQ(od_control.door_dir, start + "/kelmora");

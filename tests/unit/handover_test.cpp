@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "host_files_fixture.h"
 #include "sdk/module.h"
 #include "sdk/files.h"
 #include "sdk/handover.h"
@@ -316,6 +317,14 @@ TEST_F(HandOverDeath, EachStartFailureEndsWithErrorlevelOne) {
 
   igm().doorpath = root_.file("nowhere/");
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/nowhere/ZEP_IGMS.1");
+}
+
+// A presence file that cannot be filled (a full disk) is said to be so, and the empty file goes again.
+TEST_F(HandOverDeath, APresenceFileThatCannotBeWrittenIsSaidAndRemoved) {
+  WriteHandOver(kJohnSmith);
+  host_test::full_disk_for("ZEP_IGMS.1");
+  EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR WRITING .*/kelmora/ZEP_IGMS.1");
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kit_fixture.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
+#include "sdk/presence.h"
 #include "sdk/prompts.h"
 #include "sdk/visit.h"
 #include "temp_dir.h"
@@ -251,11 +252,13 @@ TEST_F(CallerVisit, LeftoverFilesOfTheNodeAreRemoved) {
   EXPECT_TRUE(fs::exists(kelmora_ / "ACTION.2"));
   EXPECT_TRUE(fs::exists(lord_ / "OUT.0"));
 
-  lordinfo();  // account 0 is the caller now
+  lordinfo();  // account 0 is the caller now, and the visit holds the node
   RemoveTempFiles();
-  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
+  EXPECT_TRUE(fs::exists(kelmora_ / "ZEP_IGMS.1")) << "the visit's own presence file goes with its claim";
   EXPECT_FALSE(fs::exists(lord_ / "OUT.0"));
   EXPECT_TRUE(fs::exists(lord_ / "OUT.7"));
+  ReleaseNode();
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
 }
 
 // A hand-over file that cannot be written back (a full disk) stays as LORD wrote it: the end says so on

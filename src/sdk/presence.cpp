@@ -1,0 +1,119 @@
+#include "sdk/presence.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/door.h"
+#include "door/regular_file.h"
+#include "sdk/files.h"
+#include "sdk/log_line.h"
+#include "sdk/module.h"
+
+namespace {
+
+// As the shared opens between nodes retry: 81 attempts, a pause before every tenth.
+constexpr int kMaxRetries = 80;
+constexpr int kPauseEvery = 10;
+constexpr int kPauseMs = 50;
+
+constexpr size_t kNameBytes = 21;
+constexpr size_t kWhereBytes = 40;
+constexpr size_t kRecordBytes = kNameBytes + kWhereBytes + 2;
+
+std::string presence_path() { return host_file(igm().doorpath + "ZEP_IGMS." + igm().node); }
+
+bool same_file(const struct stat& a, uint64_t device, uint64_t inode) {
+  return static_cast<uint64_t>(a.st_dev) == device && static_cast<uint64_t>(a.st_ino) == inode;
+}
+
+// Whether the name still stands for the file this descriptor has open.
+bool path_names(const std::string& path, int fd, struct stat& opened) {
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         same_file(named, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino));
+}
+
+bool held_by_another(int error) { return error == EAGAIN || error == EACCES; }
+
+}  // namespace
+
+bool NodeClaimed() { return static_cast<bool>(igm().presence.file); }
+
+NodeClaim ClaimNode() {
+  if (NodeClaimed()) return NodeClaim::kClaimed;
+  std::string path = presence_path();
+  for (int failures = 0;;) {
+    OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT));
+    if (!file) return NodeClaim::kFailed;
+    int error = igm().share_lock(file.get(), F_WRLCK);
+    struct stat opened;
+    if (error == 0 && path_names(path, file.get(), opened)) {
+      igm().presence.path = path;
+      igm().presence.device = static_cast<uint64_t>(opened.st_dev);
+      igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
+      igm().presence.file = std::move(file);
+      if (igm().opened_for_writing) igm().opened_for_writing(igm().presence.file.get(), path);
+      return NodeClaim::kClaimed;
+    }
+    // Locked, but the visit that held it removed it meanwhile: the node is free, under a new file.
+    if (error != 0 && !held_by_another(error)) {
+      errno = error;
+      return NodeClaim::kFailed;
+    }
+    if (++failures > kMaxRetries) return error == 0 ? NodeClaim::kFailed : NodeClaim::kInUse;
+    if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
+  }
+}
+
+void ClaimNodeOrEnd() {
+  switch (ClaimNode()) {
+    case NodeClaim::kClaimed:
+      return;
+    case NodeClaim::kInUse:
+      std::printf("ERROR: A visit is already in progress on node %s; this start is refused.\n\r",
+                  igm().node.c_str());
+      if (!od_config_value("DisableLogging").has_value()) {
+        log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
+      }
+      break;
+    case NodeClaim::kFailed:
+      std::printf("ERROR OPENING %s\n\r", presence_path().c_str());
+      break;
+  }
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+bool WritePresence() {
+  if (!NodeClaimed()) return false;
+  unsigned char record[kRecordBytes] = {};
+  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
+  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kNameBytes - 1));
+  std::memcpy(record + kNameBytes, od_control.prog_name.data(), std::min(od_control.prog_name.size(), kWhereBytes));
+  uint16_t account = static_cast<uint16_t>(igm().lord.account);
+  record[kNameBytes + kWhereBytes] = static_cast<unsigned char>(account & 0xFF);
+  record[kNameBytes + kWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
+  int fd = igm().presence.file.get();
+  bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
+                 ::ftruncate(fd, sizeof record) == 0;
+  // From now on other nodes may read who is here; a second start still finds the node held.
+  igm().share_lock(fd, F_RDLCK);
+  return written;
+}
+
+void ReleaseNode() {
+  PresenceClaim& claim = igm().presence;
+  if (!claim.file) return;
+  struct stat named;
+  if (::stat(claim.path.c_str(), &named) == 0 && same_file(named, claim.device, claim.inode))
+    ::unlink(claim.path.c_str());
+  claim = PresenceClaim{};
+}
