@@ -74,20 +74,20 @@ NodeClaim ClaimNode() {
 }
 
 void ClaimNodeOrEnd() {
-  switch (ClaimNode()) {
-    case NodeClaim::kClaimed:
-      return;
-    case NodeClaim::kInUse:
-      std::printf("ERROR: A visit is already in progress on node %s; this start is refused.\n\r",
-                  igm().node.c_str());
-      if (!od_config_value("DisableLogging").has_value()) {
-        log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
-      }
-      break;
-    case NodeClaim::kFailed:
-      std::printf("ERROR OPENING %s\n\r", presence_path().c_str());
-      break;
+  NodeClaim claim = ClaimNode();
+  if (claim == NodeClaim::kClaimed) return;
+  std::string line = claim == NodeClaim::kInUse
+                         ? "ERROR: A visit is already in progress on node " + igm().node + "; this start is refused."
+                         : "ERROR OPENING " + presence_path();
+  if (claim == NodeClaim::kInUse && !od_config_value("DisableLogging").has_value()) {
+    log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
   }
+  // Only a start that has not started the kit may end here; after that a visit ends through the kit.
+  if (od_started()) {
+    od_printf("%s\n\r", line.c_str());
+    od_exit(1, false);
+  }
+  std::printf("%s\n\r", line.c_str());
   std::fflush(stdout);
   std::exit(1);
 }
