@@ -61,8 +61,7 @@ OpenOutcome open_with_retries(const std::string& path, const OpenRequest& reques
     if (outcome.fd >= 0) return outcome;
     outcome.error = errno;
     if (!retry_every_error && !access_denied(outcome.error)) return outcome;
-    if (++outcome.failures > kMaxRetries) return outcome;
-    if (outcome.failures % kPauseEvery == 0) od_sleep(kPauseMs);
+    if (!retry_after_collision(outcome.failures)) return outcome;
   }
 }
 
@@ -114,6 +113,12 @@ FILE* stream_on(int fd, const char* stream_mode) {
 }
 
 }  // namespace
+
+bool retry_after_collision(int& failures) {
+  if (++failures > kMaxRetries) return false;
+  if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
+  return true;
+}
 
 int take_share_lock(int fd, short lock_type) {
   struct flock lock = {};

@@ -38,6 +38,9 @@ bool file_exists(const std::string& path);
 // Deletes a file found without regard to the case of its name; false when there was none.
 bool remove_host_file(const std::string& path);
 
+// Counts one more failed attempt at a file another node holds: true when another attempt follows (after
+// a pause before every tenth), false once the 81 attempts of a shared open are used up.
+bool retry_after_collision(int& failures);
 // Takes the lock that stands for a sharing mode on an open descriptor, without waiting: F_RDLCK for
 // deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
 // (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").

@@ -19,11 +19,6 @@
 
 namespace {
 
-// As the shared opens between nodes retry: 81 attempts, a pause before every tenth.
-constexpr int kMaxRetries = 80;
-constexpr int kPauseEvery = 10;
-constexpr int kPauseMs = 50;
-
 constexpr size_t kNameBytes = 21;
 constexpr size_t kWhereBytes = 40;
 constexpr size_t kRecordBytes = kNameBytes + kWhereBytes + 2;
@@ -68,8 +63,8 @@ NodeClaim ClaimNode() {
       errno = error;
       return NodeClaim::kFailed;
     }
-    if (++failures > kMaxRetries) return error == 0 ? NodeClaim::kFailed : NodeClaim::kInUse;
-    if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
+    // Tried as long as a shared open is tried.
+    if (!retry_after_collision(failures)) return error == 0 ? NodeClaim::kFailed : NodeClaim::kInUse;
   }
 }
 

@@ -4,19 +4,7 @@ import os
 
 import pytest
 
-from world import World
-
 MAIN_MENU = "What do you do?"
-
-
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path, qarnair_bin.parent)
-
-
-@pytest.fixture
-def visit(world, run_program):
-    return lambda *args: run_program(world.program, *args, cwd=world.root)
 
 
 def lord_form(world):

@@ -1,15 +1,8 @@
 """Where a visit keeps its files: DoorDir and BBSDir from KELMORA.CFG, relative or elsewhere, and a BBSDir
 that is not LORD's directory. The real program in a pseudo-terminal on a world made here."""
-import pytest
-
-from world import EXTENSION_SIZE, World, extension_record
+from world import EXTENSION_SIZE, extension_record
 
 MAIN_MENU = "What do you do?"
-
-
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path, qarnair_bin.parent)
 
 
 def log_of(world):

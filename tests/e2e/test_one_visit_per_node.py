@@ -3,16 +3,7 @@ presence file left by a visit that was killed does not block the next start."""
 import signal
 import subprocess
 
-import pytest
-
-from world import World
-
 MAIN_MENU = "What do you do?"
-
-
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path, qarnair_bin.parent)
 
 
 def lord_form(world):

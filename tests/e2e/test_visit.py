@@ -14,17 +14,6 @@ PAUSE = "Press any key to continue"
 CARRIER_LOST = 11  # the kit's errorlevel for a caller who hung up
 
 
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path, qarnair_bin.parent)
-
-
-@pytest.fixture
-def visit(world, run_program):
-    """Starts the program through the module directory's link, as LORD would."""
-    return lambda *args: run_program(world.program, *args, cwd=world.root)
-
-
 def run(world, *args):
     return subprocess.run([str(world.program), *args], capture_output=True, timeout=20, cwd=world.root)
 

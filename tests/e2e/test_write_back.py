@@ -6,8 +6,6 @@ import subprocess
 
 import pytest
 
-from world import World
-
 MAIN_MENU = "What do you do?"
 
 
@@ -49,11 +47,6 @@ def small_disk(tmp_path):
     yield mount
     for folder in mounted:
         subprocess.run(["umount", "-l", str(folder)], check=False)
-
-
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path / "w", qarnair_bin.parent)
 
 
 def test_a_hand_over_file_that_cannot_be_written_back_is_kept(world, run_program, small_disk):
