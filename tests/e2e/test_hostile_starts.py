@@ -27,20 +27,12 @@ KINDS = ["fifo", "dev-zero", "directory"]
 
 
 @pytest.mark.parametrize("kind", KINDS)
-@pytest.mark.parametrize("places", [["QARNMAIN.ANS"], ["QARNANS.ART"], ["QARNMAIN.ANS", "QARNANS.ART"]],
-                         ids=["screen", "archive", "screen-and-archive"])
-def test_a_screen_or_archive_that_is_no_file_still_gives_the_menu(world, visit, kind, places):
+@pytest.mark.parametrize("places", [["kelmora/QARNMAIN.ANS"], ["kelmora/QARNANS.ART"],
+                                    ["kelmora/QARNMAIN.ANS", "kelmora/QARNANS.ART"], ["lord/NODE1.DAT"]],
+                         ids=["screen", "archive", "screen-and-archive", "node-file"])
+def test_a_file_that_is_no_file_counts_as_missing_and_the_menu_comes(world, visit, kind, places):
     for name in places:
-        put_in_place(world.kelmora / name, kind)
-    session = visit(*lord_form(world))
-    session.expect_text(MAIN_MENU)
-    session.send("J")
-    assert session.wait_exit() == 0
-
-
-@pytest.mark.parametrize("kind", KINDS)
-def test_a_node_file_that_is_no_file_counts_as_one_without_a_port(world, visit, kind):
-    put_in_place(world.lord / "NODE1.DAT", kind)
+        put_in_place(world.root / name, kind)
     session = visit(*lord_form(world))
     session.expect_text(MAIN_MENU)
     session.send("J")
