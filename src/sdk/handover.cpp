@@ -38,6 +38,7 @@ bool read_number(const std::string& line, long& value) {
   return true;
 }
 
+int minutes(long value) { return static_cast<int>(std::clamp(value, 0L, long{kMinutesMax})); }
 // A speed as the 32-bit field holds it; no speed is below 0.
 int32_t speed(long value) { return static_cast<int32_t>(std::clamp(value, 0L, long{INT32_MAX})); }
 
@@ -108,7 +109,7 @@ void read_hand_over_lines(FILE* file) {
         if (is_word(line, "FAIRY YES")) igm().lord.has_fairy = 1;
         break;
       case 5:
-        if (read_number(line, value)) od_control.user_timelimit = static_cast<int>(std::clamp(value, 0L, long{kMinutesMax}));
+        if (read_number(line, value)) od_control.user_timelimit = minutes(value);
         break;
       case 6:
         od_control.user_handle = line.substr(0, kKitNameLength);

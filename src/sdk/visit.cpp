@@ -126,7 +126,6 @@ void InitLord(int show_info, std::optional<int> minutes) {
     igm().answered = 1;  // quietly: the screen files then discard the junk it sends
   }
 
-  if (minutes) od_control.user_timelimit = *minutes;  //Y
   reset_daily_counters();
   WritePlayerInfo(igm().player, igm().player.account, SOURCE_PLAYER);
 }

@@ -138,8 +138,16 @@ class HostileScreens : public ScreenTest, public ::testing::WithParamInterface<H
 
 TEST_P(HostileScreens, CountAsMissing) {
   const HostileCase& c = GetParam();
-  if (c.screen_file) PutInPlace("QARNMAIN.ANS", c.kind); else Write("QARNMAIN.ANS", "ansi file\r\n");
-  if (c.archive) PutInPlace("QARNANS.ART", c.kind); else WriteArchive("QARNANS.ART", {{"QARNMAIN", "ansi archive\r\n"}}, ArchiveText::kCoded);
+  if (c.screen_file) {
+    PutInPlace("QARNMAIN.ANS", c.kind);
+  } else {
+    Write("QARNMAIN.ANS", "ansi file\r\n");
+  }
+  if (c.archive) {
+    PutInPlace("QARNANS.ART", c.kind);
+  } else {
+    WriteArchive("QARNANS.ART", {{"QARNMAIN", "ansi archive\r\n"}}, ArchiveText::kCoded);
+  }
   Write("QARNMAIN.ASC", "plain file\r\n");
   EXPECT_EQ(g_send_file("QARNMAIN"), 1);
   EXPECT_EQ(row_text(1), c.shown);
