@@ -234,10 +234,13 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
   od_control.info_path = lord.string() + "/";
   igm().doorpath = kelmora.string() + "/";
   igm().currentday = kDemoDay;
+  // The module never makes LORD's player file; here mkdemo stands for LORD and makes it empty first.
+  fs::path players = lord / "PLAYER.DAT";
+  if (!fs::exists(players) && !WriteText(players, "")) return 1;
   int16_t account = 0;
   for (const DemoPlayer& demo_player : kPlayers) {
     PlayerRecord record = MakeRecord(demo_player, account);
-    WritePlayerInfo(record, account, SOURCE_PLAYER);
+    if (!WritePlayerInfo(record, account, SOURCE_PLAYER)) return 1;
     ++account;
   }
   // The non-player characters a first visit makes, made by the module's own upkeep: the demo caller's

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace door {
@@ -107,6 +108,11 @@ extern OdControl od_control;
 // OD_EXIT_CRITICAL and "Unable to access configuration file." when it cannot), opens the log, starts the
 // time-limit and inactivity timers, sets the terminal up. Safe to call once per process.
 void od_init();
+// The value the configuration file (config_file) gives keyword, as od_init will take it: the last line
+// naming it wins, DoorDir and BBSDir come made absolute against the current directory. Nothing when no
+// line names it (a switch such as DisableLogging gives an empty value). Nothing is applied: a module finds
+// its directory with it before it reads the first of its files.
+std::optional<std::string> od_config_value(const char* keyword);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.
@@ -169,7 +175,8 @@ void od_repeat(char c, uint8_t count);
 // Text with ANSI or AVATAR codes, interpreted on the shadow screen; sent to the caller when remote is true.
 void od_disp_emu(const char* text, bool remote);
 void od_emulate(char c);
-// Sends a whole screen file; false when it cannot be opened.
+// Sends a whole screen file; false when it cannot be opened or is not a regular file (a FIFO, a device
+// or a directory counts as missing).
 bool od_send_file(const char* path);
 void od_clr_scr();
 void od_clr_line();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sdk/types.h"
@@ -26,6 +27,33 @@ class PlayerList {
 
  private:
   PlayerListNode* head_ = nullptr;
+};
+
+// An open file descriptor, closed with its owner (a lock it holds ends then too).
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { reset(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// The node's presence file while this visit holds it (sdk/presence.cpp).
+struct PresenceClaim {
+  OwnedFd file;        // open and locked from the claim to the release
+  std::string path;
+  uint64_t device = 0;  // the file claimed: the name may come to stand for another file
+  uint64_t inode = 0;
 };
 
 // What a node does for its caller between keys: take in the actions other nodes sent, and watch the
@@ -84,6 +112,7 @@ struct Module {
   // hit-point bonus and its stamp. A stamp is the caller's minutes left when the bonus was last given.
   int16_t spell[6] = {};
   TreasureRecord current_treasure;  // the item record loaded last
+  PresenceClaim presence;      // this visit's hold on its node
   int16_t max_resurrections = 3;
 
   // Buffers the menus and events share as scratch.
@@ -99,6 +128,9 @@ struct Module {
   void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
   int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
+  // Called with each file the module's file layer opens for writing (its descriptor and path) before
+  // anything is written to it: tests stand a full disk in for a file here.
+  std::function<void(int fd, const std::string& path)> opened_for_writing;
 };
 
 Module& igm();

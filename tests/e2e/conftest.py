@@ -166,3 +166,16 @@ def qarnair(qarnair_bin, run_program):
         return run_program(qarnair_bin, *args, cwd=cwd, env=env)
 
     return start
+
+
+@pytest.fixture
+def world(tmp_path, qarnair_bin):
+    """A LORD directory and a module directory made for the test (tests/e2e/world.py)."""
+    from world import World
+    return World(tmp_path, qarnair_bin.parent)
+
+
+@pytest.fixture
+def visit(world, run_program):
+    """Starts the program through the module directory's link, from the folder above both, as LORD would."""
+    return lambda *args: run_program(world.program, *args, cwd=world.root)

@@ -40,6 +40,20 @@ def lord_record(**fields):
     return bytes(record)
 
 
+EXTENSION_SIZE = 720
+
+
+def extension_record(description, owner, counters_day=DAY):
+    """One 720-byte PLAYERS.INV record: no items, the first description line, the owner check (the first
+    letter of the real name) in the last byte."""
+    record = bytearray(EXTENSION_SIZE)
+    raw = description.encode("cp437")[:79]
+    record[80:80 + len(raw)] = raw
+    struct.pack_into("<h", record, 717, counters_day)
+    record[719] = ord(owner)
+    return bytes(record)
+
+
 def read_record(data, account):
     """The fields of _NUMBERS and _TEXTS of one record."""
     record = data[account * RECORD_SIZE:(account + 1) * RECORD_SIZE]
@@ -88,7 +102,7 @@ class World:
             if screen.suffix.upper() in (".ANS", ".ASC", ".RIP", ".ART"):
                 (self.kelmora / screen.name).symlink_to(screen)
         self.player_file.write_bytes(b"".join(lord_record(**p) for p in self.PLAYERS))
-        self.npc_file.write_bytes(b"".join(lord_record(**npc) for npc in self.NPCS))
+        self.npc_file.write_bytes(self.npc_bytes())
         self.write_hand_over()
         self.dos_text(self.lord / "NODE1.DAT", ["; test node", "LOCAL", "0", "PORT 3F8 4"])
         self.dos_text(self.lord / "TIME.DAT", [str(DAY)])
@@ -102,6 +116,9 @@ class World:
     @property
     def player_file(self):
         return self.lord / "PLAYER.DAT"
+
+    def npc_bytes(self):
+        return b"".join(lord_record(**npc) for npc in self.NPCS)
 
     @property
     def npc_file(self):
@@ -126,10 +143,12 @@ class World:
     def hand_over_read(self):
         return self.hand_over.read_bytes().decode("cp437").split("\r\n")[:-1]
 
-    def write_config(self, lord_dir=None):
-        lines = ["SysopName Test Sysop", "SystemName Test BBS", f"BBSDir {lord_dir or self.lord}/", "Nodes 4",
+    def write_config(self, lord_dir=None, door_dir=None):
+        lines = ["SysopName Test Sysop", "SystemName Test BBS", f"BBSDir {lord_dir or f'{self.lord}/'}", "Nodes 4",
                  "Total_NPCs 10", ";DisableLogging", ";FALSE", "ShowUninstalled FALSE", "MBBS FALSE",
                  "PollTime 50", "Multitasker NONE"]
+        if door_dir:
+            lines.append(f"DoorDir {door_dir}")
         self.dos_text(self.kelmora / "KELMORA.CFG", lines)
 
     @property

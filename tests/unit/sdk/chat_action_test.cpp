@@ -190,6 +190,7 @@ class Chat : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    lord_player_file();
     igm().node = "1";
     igm().nodes = 4;
     std::strcpy(igm().player.plain_name, "Hero");

@@ -2,7 +2,9 @@
 // for building and reading the host files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -67,6 +69,18 @@ inline int32_t get32(const std::string& bytes, size_t offset) {
   return static_cast<int32_t>(value);
 }
 
+// Every write to a file whose name ends in `name` fails as on a full disk (ENOSPC) from now on: the
+// module's file layer hands each file it opens for writing to the hook, which puts /dev/full in its place.
+inline void full_disk_for(const std::string& name) {
+  igm().opened_for_writing = [name](int fd, const std::string& path) {
+    if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) return;
+    int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "no /dev/full to stand for a full disk";
+    ::dup2(full, fd);
+    ::close(full);
+  };
+}
+
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose
 // caller has ANSI.
 class HostFiles : public KitTest {
@@ -96,6 +110,9 @@ class HostFiles : public KitTest {
   // What the caller was sent, and what the log holds.
   const std::string& shown() const { return link.sent(); }
   std::string log_text() const { return read_bytes(od_control.log_file_name); }
+
+  // LORD's player file, which LORD always has: saves never make it.
+  void lord_player_file() const { write_bytes(host_dir + "PLAYER.DAT", ""); }
 
   std::string host_dir;
   std::string module_dir;

@@ -24,6 +24,7 @@ class OnLine : public HostFiles {
     HostFiles::SetUp();
     igm().node = "1";
     igm().nodes = 4;
+    lord_player_file();
     const char* names[] = {"Tester", "Brynna", "Old Tobin", "Bryndis"};
     for (int16_t account = 0; account < 4; ++account) add_record(names[account], account, SOURCE_PLAYER);
     std::strcpy(igm().player.plain_name, "Tester");
