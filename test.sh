@@ -25,7 +25,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WERROR=
 cmake --build build -j "$jobs"
 
 echo "== unit tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# A test that waits for a key it will never get fails after two minutes rather than holding the run.
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 120
 
 # ctest starts a process per test, which hides state one test leaves behind for the next; here each
 # layer's program runs all its tests in one process, in an order drawn from the seed.
@@ -33,7 +34,7 @@ seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 echo "== unit tests in one process per layer, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
 while read -r program; do
   echo "-- ${program##*/}"
-  (cd "$(dirname "$program")" && "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+  (cd "$(dirname "$program")" && timeout 900 "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
 done < build/tests/unit/programs.txt
 
 echo "== end-to-end tests"
@@ -44,4 +45,4 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300

@@ -3,6 +3,7 @@
 //   mkdemo DEMO_DIR PROGRAM      makes DEMO_DIR/lord (LORD's directory: PLAYER.DAT, INFO.1, NODE1.DAT,
 //                                TIME.DAT) and DEMO_DIR/kelmora (the module directory: KELMORA.CFG, the
 //                                item files TREASURE.DAT and SPECIAL.DAT, score tables QARNINFO.DAT,
+//                                the non-player characters NPC.DAT,
 //                                FAIRTIME.DAT with LORD's day (today's payout made), links to PROGRAM and to the
 //                                screens and archives built beside it)
 //   mkdemo --hand-over DEMO_DIR  writes INFO.1 afresh (a visit rewrites it) for a local ANSI caller
@@ -20,6 +21,7 @@
 #include "demo_items.h"
 #include "door/door.h"
 #include "sdk/module.h"
+#include "sdk/npc.h"
 #include "sdk/player.h"
 #include "sdk/treasure.h"
 #include "tournament/scores.h"
@@ -29,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDemoDay = 42;  // LORD's day number in the demo world
+constexpr int kDemoNpcs = 10;  // Total_NPCs of the demo's KELMORA.CFG
 
 struct DemoPlayer {
   const char* name;  // alias, may carry LORD colour codes
@@ -187,7 +190,7 @@ bool WriteHandOver(const fs::path& lord) {
 
 bool WriteConfiguration(const fs::path& kelmora, const fs::path& lord) {
   std::string text = "SysopName Demo Sysop\nSystemName The Demo BBS\nBBSDir " + lord.string() +
-                     "/\nNodes 1\nTotal_NPCs 10\n;DisableLogging\n;FALSE\nShowUninstalled FALSE\n"
+                     "/\nNodes 1\nTotal_NPCs " + std::to_string(kDemoNpcs) + "\n;DisableLogging\n;FALSE\nShowUninstalled FALSE\n"
                      "MBBS FALSE\nPollTime 50\nMultitasker NONE\n";
   return WriteText(kelmora / "KELMORA.CFG", text);
 }
@@ -231,12 +234,20 @@ int MakeWorld(const fs::path& demo, const fs::path& program) {
   od_control.info_path = lord.string() + "/";
   igm().doorpath = kelmora.string() + "/";
   igm().currentday = kDemoDay;
+  // The module never makes LORD's player file; here mkdemo stands for LORD and makes it empty first.
+  fs::path players = lord / "PLAYER.DAT";
+  if (!fs::exists(players) && !WriteText(players, "")) return 1;
   int16_t account = 0;
   for (const DemoPlayer& demo_player : kPlayers) {
     PlayerRecord record = MakeRecord(demo_player, account);
-    WritePlayerInfo(record, account, SOURCE_PLAYER);
+    if (!WritePlayerInfo(record, account, SOURCE_PLAYER)) return 1;
     ++account;
   }
+  // The non-player characters a first visit makes, made by the module's own upkeep: the demo caller's
+  // first visit then begins at the main menu, not with their arrival on the node.
+  igm().total_npcs = kDemoNpcs;
+  igm().lord.account = 0;
+  InitNPC();
   // The tables go through the module's own writer.
   EventTable tables[kEventRecords];
   for (const DemoScore& score : kScores) {

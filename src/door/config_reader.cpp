@@ -8,10 +8,10 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <strings.h>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 
 namespace door {
 namespace {
@@ -48,13 +48,26 @@ std::string set_node(const std::string& v) {
   od_control.node = static_cast<uint8_t>(not_negative(config_number(v)) & 0xFF);
   return v;
 }
+// A directory from the file, made absolute against the current directory: while the file is read that is
+// still the directory the program was started in (DoorDir is changed to only afterwards).
+std::string start_relative(const std::string& dir) {
+  bool dos_drive = dir.size() >= 2 && dir[1] == ':';  // names no place here; kept as written
+  if (dir.empty() || dir[0] == '/' || dos_drive) return dir;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return dir;
+  return with_slash(cwd) + dir;
+}
+
+std::string bbs_dir_value(const std::string& v) { return with_slash(start_relative(config_path(v))); }
+std::string door_dir_value(const std::string& v) { return without_slash(start_relative(config_path(v))); }
+
 std::string set_bbs_dir(const std::string& v) {
-  if (!v.empty()) od_control.info_path = with_slash(config_path(v));
+  if (!v.empty()) od_control.info_path = bbs_dir_value(v);
   return v;
 }
 std::string set_door_dir(const std::string& v) {
   if (v.empty()) return v;
-  od_control.door_dir = without_slash(config_path(v));
+  od_control.door_dir = door_dir_value(v);
   return od_control.door_dir;
 }
 std::string set_log_file_name(const std::string& v) {
@@ -151,15 +164,24 @@ constexpr KitKeyword kKitKeywords[] = {
     {"NoDTRDisable", nullptr},
 };
 
-// Opens the file, or its bare name in the current directory when the full name cannot be opened.
-bool open_config(const std::string& path, std::ifstream& in) {
-  in.open(path, std::ios::binary);
-  if (in) return true;
+// Opens the file, or its bare name in the current directory when the full name cannot be opened. Only a
+// regular file is a configuration file: a FIFO, a device or a directory counts as missing.
+std::FILE* open_config(const std::string& path) {
+  if (std::FILE* file = read_regular_file(path)) return file;
   size_t separator = path.find_last_of("\\:/");
-  if (separator == std::string::npos || separator + 1 >= path.size()) return false;
-  in.clear();
-  in.open(path.substr(separator + 1), std::ios::binary);
-  return static_cast<bool>(in);
+  if (separator == std::string::npos || separator + 1 >= path.size()) return nullptr;
+  return read_regular_file(path.substr(separator + 1));
+}
+
+// One line of the file, up to its line feed: the characters that count (kConfigLineMax) are kept, the
+// rest of the line is read and dropped. False at the end of the file.
+bool read_config_line(std::FILE* file, std::string& line) {
+  line.clear();
+  int c = std::fgetc(file);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(file))
+    if (line.size() < kConfigLineMax) line += static_cast<char>(c);
+  return true;
 }
 
 void change_to_door_dir() {
@@ -233,25 +255,38 @@ std::string apply_config_line(const ConfigLine& line) {
   return kKitKeywords[index].apply(line.value);
 }
 
-bool read_config_file(const std::string& path) {
-  std::ifstream in;
-  if (!open_config(path, in)) return false;
+std::optional<std::string> config_value(const std::string& path, std::string_view keyword) {
+  std::FILE* file = open_config(path);
+  if (!file) return std::nullopt;
   std::string text;
-  // A line ends at LF or CR; a CR LF pair leaves an empty line between them, which is skipped.
-  while (std::getline(in, text, '\n')) {
-    size_t from = 0;
-    while (from <= text.size()) {
-      size_t to = text.find('\r', from);
-      std::string_view piece = std::string_view(text).substr(from, to == std::string::npos ? to : to - from);
-      ConfigLine line;
-      if (split_config_line(piece, line)) {
-        std::string value = apply_config_line(line);
-        if (od_control.config_function) od_control.config_function(upper(line.keyword).c_str(), value.c_str());
-      }
-      if (to == std::string::npos) break;
-      from = to + 1;
-    }
+  std::optional<std::string> value;
+  while (read_config_line(file, text)) {
+    ConfigLine line;
+    if (!split_config_line(text, line) || line.keyword.size() != keyword.size() ||
+        strncasecmp(line.keyword.data(), keyword.data(), keyword.size()) != 0)
+      continue;
+    bool door_dir = strcasecmp(line.keyword.c_str(), "DoorDir") == 0;
+    bool bbs_dir = strcasecmp(line.keyword.c_str(), "BBSDir") == 0;
+    if (line.value.empty() && (door_dir || bbs_dir)) continue;  // an empty directory keeps the one before
+    value = door_dir ? door_dir_value(line.value) : bbs_dir ? bbs_dir_value(line.value) : line.value;
   }
+  std::fclose(file);
+  return value;
+}
+
+bool read_config_file(const std::string& path) {
+  std::FILE* file = open_config(path);
+  if (!file) return false;
+  std::string text;
+  // A line ends at its line feed; a carriage return ends what counts of it (split_config_line drops the
+  // rest), so "SysopName Bob<CR>DisableLogging" is the sysop's name and nothing more.
+  while (read_config_line(file, text)) {
+    ConfigLine line;
+    if (!split_config_line(text, line)) continue;
+    std::string value = apply_config_line(line);
+    if (od_control.config_function) od_control.config_function(upper(line.keyword).c_str(), value.c_str());
+  }
+  std::fclose(file);
   change_to_door_dir();
   return true;
 }

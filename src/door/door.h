@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace door {
@@ -107,6 +108,11 @@ extern OdControl od_control;
 // OD_EXIT_CRITICAL and "Unable to access configuration file." when it cannot), opens the log, starts the
 // time-limit and inactivity timers, sets the terminal up. Safe to call once per process.
 void od_init();
+// The value the configuration file (config_file) gives keyword, as od_init will take it: the last line
+// naming it wins, DoorDir and BBSDir come made absolute against the current directory. Nothing when no
+// line names it (a switch such as DisableLogging gives an empty value). Nothing is applied: a module finds
+// its directory with it before it reads the first of its files.
+std::optional<std::string> od_config_value(const char* keyword);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.
@@ -123,6 +129,29 @@ void mswait(uint16_t milliseconds);
 // The idle wait of a key prompt: waits like mswait(milliseconds) but ends as soon as a key is waiting,
 // so the key is answered at once. True when a key is waiting.
 bool od_wait_key(uint16_t milliseconds);
+// ---- The idle wait that costs nothing: wake only when something can have changed ----
+
+// Lets od_wait_event wake when the file `name` in `directory` (which need not exist yet) is written and
+// closed, or renamed into place, by any process. Call after od_init. False when such changes cannot be
+// seen as they happen (a network file system, where other machines' writes go unnoticed, or no facility
+// for it): the caller must then look at the file in passes.
+bool od_watch_file(const char* directory, const char* name);
+// True while the watch od_watch_file set up stands (it ends when its directory goes away).
+bool od_watching();
+
+// What ended od_wait_event; several bits when several came together.
+enum OdWake : unsigned {
+  WAKE_KEY = 1,       // a key is waiting
+  WAKE_FILE = 2,      // the watched file changed, or the watch ended (reported once)
+  WAKE_MINUTE = 4,    // the caller's minutes left changed
+  WAKE_DEADLINE = 8,  // the deadline came
+};
+constexpr int64_t OD_NO_DEADLINE = INT64_MAX;
+// Sleeps without polling until a key is waiting, the watched file changed, the caller's minutes left
+// changed, or od_msec() reaches deadline_ms (OD_NO_DEADLINE: no deadline). The time limit and inactivity
+// run meanwhile as in every wait. Returns what ended it; 0 when the caller is gone.
+unsigned od_wait_event(int64_t deadline_ms);
+
 // Monotonic milliseconds, for pacing frames.
 int64_t od_msec();
 // Wall-clock seconds (like time()), for game time limits and dates.
@@ -146,7 +175,8 @@ void od_repeat(char c, uint8_t count);
 // Text with ANSI or AVATAR codes, interpreted on the shadow screen; sent to the caller when remote is true.
 void od_disp_emu(const char* text, bool remote);
 void od_emulate(char c);
-// Sends a whole screen file; false when it cannot be opened.
+// Sends a whole screen file; false when it cannot be opened or is not a regular file (a FIFO, a device
+// or a directory counts as missing).
 bool od_send_file(const char* path);
 void od_clr_scr();
 void od_clr_line();

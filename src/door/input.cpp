@@ -45,7 +45,27 @@ bool read_link(int timeout_ms) {
     return false;
   }
   if (n > 0) kit_take_bytes(buffer, static_cast<size_t>(n));
+  if (k.watching && k.link->take_file_change()) k.file_changed = true;
+  if (k.watching && !k.link->watching()) {
+    k.watching = false;    // the watch has ended: whoever waits for the file looks at it in passes now
+    k.file_changed = true;  // ... beginning at once
+  }
   return true;
+}
+
+int minutes_left() { return std::min(od_control.user_timelimit, kit().door_minutes_left); }
+
+// What of `ends` holds now, as OdWake bits.
+unsigned wait_ended(unsigned ends, int minutes_at_start) {
+  Kit& k = kit();
+  unsigned woke = 0;
+  if ((ends & END_ON_KEY) && !k.pending_keys.empty()) woke |= WAKE_KEY;
+  if ((ends & END_ON_FILE) && k.file_changed) {
+    k.file_changed = false;
+    woke |= WAKE_FILE;
+  }
+  if ((ends & END_ON_MINUTE) && minutes_left() != minutes_at_start) woke |= WAKE_MINUTE;
+  return woke;
 }
 
 }  // namespace
@@ -56,26 +76,27 @@ void kit_poll() {
   kit_check_timers();
 }
 
-void kit_wait(int64_t deadline_ms, bool until_key) {
+unsigned kit_wait_until(int64_t deadline_ms, unsigned ends) {
   Kit& k = kit();
   Clock& clock = kit_clock();
+  const int minutes_at_start = minutes_left();
   // The caller sees what was drawn before a key is waited for; a game's pause after a frame the line
   // had no room for keeps it held.
-  if (until_key || k.frame_depth > 0) frame_flush();
+  if ((ends & END_ON_KEY) || k.frame_depth > 0) frame_flush();
   for (;;) {
     kit_check_timers();
-    if (k.carrier_lost) return;
-    if (until_key && !k.pending_keys.empty()) return;
+    if (k.carrier_lost) return 0;
+    if (unsigned woke = wait_ended(ends, minutes_at_start)) return woke;
     int64_t now = clock.monotonic_ms();
-    if (deadline_ms != kForever && now >= deadline_ms) return;
+    if (deadline_ms != kForever && now >= deadline_ms) return WAKE_DEADLINE;
     int64_t until = std::min(deadline_ms, kit_next_timer_ms());
     int timeout = until == kForever ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
     if (!k.link || od_control.no_caller) {
-      if (timeout < 0) return;  // nothing can ever arrive
+      if (timeout < 0) return 0;  // nothing can ever arrive
       clock.sleep_ms(timeout);
       continue;
     }
-    if (!read_link(timeout)) return;
+    if (!read_link(timeout)) return 0;
   }
 }
 

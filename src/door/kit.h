@@ -118,6 +118,10 @@ struct Kit {
   BottomWarning warning;
   bool carrier_lost = false;
   bool exiting = false;
+
+  // The watched file (od_watch_file).
+  bool watching = false;
+  bool file_changed = false;       // changed since a wait last reported it
 };
 
 Kit& kit();
@@ -187,10 +191,17 @@ constexpr int64_t kMswaitCapMs = 30000;
 Clock& kit_clock();
 // When mswait(milliseconds) begun at now_ms ends: the next tick boundary after (ms - 10) / 55 more.
 int64_t mswait_deadline(int64_t now_ms, uint16_t milliseconds);
-// Waits until the clock reads deadline_ms (kForever: no limit) or, with until_key, until a key is waiting.
-// Meanwhile reads what the caller sends and keeps the time limits and the carrier watched. Returns at
-// once when the carrier is gone (a started kit ends the visit instead).
-void kit_wait(int64_t deadline_ms, bool until_key);
+// What besides its deadline may end a wait.
+enum WaitEnd : unsigned {
+  END_ON_KEY = 1,     // a key is waiting
+  END_ON_FILE = 2,    // the watched file changed (od_watch_file)
+  END_ON_MINUTE = 4,  // the caller's minutes left changed
+};
+// Waits until the clock reads deadline_ms (kForever: no limit) or one of `ends` happens. Meanwhile reads
+// what the caller sends and keeps the time limits and the carrier watched. Returns at once when the
+// carrier is gone (a started kit ends the visit instead). Returns the OdWake bits of what ended it.
+unsigned kit_wait_until(int64_t deadline_ms, unsigned ends);
+inline void kit_wait(int64_t deadline_ms, bool until_key) { kit_wait_until(deadline_ms, until_key ? unsigned{END_ON_KEY} : 0u); }
 // Takes what the caller has sent so far, without waiting.
 void kit_poll();
 // Keys as they come off the link: CR LF and CR NUL become one CR, NUL is dropped, DEL becomes Backspace.

@@ -1,5 +1,6 @@
-// The two things the kit needs from the platform: the caller's connection and a clock.
-// Each has a real implementation and a complete fake, so any menu or game runs headless in a test.
+// The two things the kit needs from the platform: the caller's connection (with what else may end a
+// wait: a file other processes write) and a clock. Each has a real implementation and a complete fake,
+// so any menu or game runs headless in a test.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace door {
 
@@ -35,7 +37,25 @@ class Link {
   // Bytes sent that the caller's line has not carried yet, as far as the system can tell (0 when it
   // cannot): a game holds frames back while a slow line is still busy with earlier ones.
   virtual size_t queued() { return 0; }
+
+  // From now on receive() also returns (0) as soon as the file `name` in `directory` has been written
+  // and closed, or renamed into place, by any process. The file need not exist yet. False when such
+  // changes cannot be seen as they happen (a network file system, where another machine's writes go
+  // unnoticed, or no facility for it): nothing is watched then.
+  virtual bool watch_file(const std::string& directory, const std::string& name) {
+    (void)directory;
+    (void)name;
+    return false;
+  }
+  // Whether the watched file changed since the last call; the change is taken.
+  virtual bool take_file_change() { return false; }
+  // Whether the watch stands (it ends when its directory is removed or unmounted).
+  virtual bool watching() const { return false; }
 };
+
+// File systems on which a change made from another machine is not seen by the local watch facility:
+// NFS, SMB/CIFS, FUSE (sshfs and the like), 9P, AFS, Ceph, cluster file systems. `type` is statfs's f_type.
+bool is_network_file_system(int64_t type);
 
 class RealClock final : public Clock {
  public:
@@ -63,6 +83,9 @@ class StdioLink final : public Link {
   void close() override;
   // What is buffered here, and what the system still holds for the terminal or socket (TIOCOUTQ).
   size_t queued() override;
+  bool watch_file(const std::string& directory, const std::string& name) override;
+  bool take_file_change() override;
+  bool watching() const override { return watch_fd_ >= 0; }
 
   // Translate CP437 to UTF-8 on the way out (and UTF-8 keys back to CP437 on the way in).
   void set_utf8(bool on) { utf8_ = on; }
@@ -74,6 +97,9 @@ class StdioLink final : public Link {
  private:
   void write_all(const char* data, size_t length);
   size_t take_input(char* buffer, size_t count);
+  // Reads the watch's events; true when one of them concerns the watched file (or the watch ended).
+  bool read_watch_events();
+  void end_watch();
 
   int in_fd_;
   int out_fd_;
@@ -82,6 +108,9 @@ class StdioLink final : public Link {
   bool opened_ = false;
   std::string out_;           // bytes waiting to be written
   std::string utf8_partial_;  // a UTF-8 key split over two reads
+  int watch_fd_ = -1;         // the directory watch, -1 when none
+  std::string watch_name_;
+  bool file_changed_ = false;
 };
 
 // Whether a visit's CP437 output is translated to UTF-8. Remote callers get raw CP437 (their BBS
@@ -137,6 +166,20 @@ class FakeLink final : public Link {
   // A line that carries this many bytes a second (0: at once); what it has not carried yet is queued().
   void line_rate(int64_t bytes_per_second) { line_rate_ = bytes_per_second; }
   size_t queued() override;
+  // The watched file changes at a virtual time (another node leaves something for this one). A change
+  // and a key due at the same moment: the key comes first.
+  void change_file_at(int64_t at_ms);
+  // Whether watch_file succeeds: false stands for a network file system.
+  void watchable(bool on) { watchable_ = on; }
+  // The watch ends, as when its directory is removed.
+  void end_watch() { watching_ = false; }
+  // Called each time the kit waits for the caller (a receive that may wait), before time moves on:
+  // what the caller sees while the program waits for a key.
+  void when_waiting(std::function<void()> look) { when_waiting_ = std::move(look); }
+
+  bool watch_file(const std::string& directory, const std::string& name) override;
+  bool take_file_change() override;
+  bool watching() const override { return watching_; }
 
   const std::string& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
@@ -155,6 +198,11 @@ class FakeLink final : public Link {
   int64_t decided_at_ = -1;
   int64_t line_rate_ = 0;
   int64_t line_free_us_ = 0;  // when the line has carried everything sent
+  std::deque<int64_t> changes_;  // virtual times of the watched file's changes, in order
+  bool watchable_ = true;
+  bool watching_ = false;
+  bool file_changed_ = false;
+  std::function<void()> when_waiting_;
 };
 
 }  // namespace door

@@ -1,6 +1,7 @@
 #include "door/link.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace door {
@@ -30,9 +31,39 @@ void FakeLink::type_at(int64_t at_ms, const std::string& bytes) {
   script_.insert(pos, {at_ms, bytes});
 }
 
+void FakeLink::change_file_at(int64_t at_ms) {
+  changes_.insert(std::upper_bound(changes_.begin(), changes_.end(), at_ms), at_ms);
+}
+
+bool FakeLink::watch_file(const std::string& directory, const std::string& name) {
+  (void)directory;
+  (void)name;
+  watching_ = watchable_;
+  return watching_;
+}
+
+bool FakeLink::take_file_change() {
+  bool changed = file_changed_;
+  file_changed_ = false;
+  return changed;
+}
+
 int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   if (capacity == 0) return 0;
+  if (timeout_ms != 0 && when_waiting_) when_waiting_();
   int64_t now = clock_.monotonic_ms();
+  // A change of the watched file that comes before the next key, within the wait, ends it first.
+  if (watching_ && !changes_.empty()) {
+    int64_t change = changes_.front();
+    int64_t next_key = script_.empty() ? INT64_MAX : script_.front().at_ms;
+    int64_t wait_ends = timeout_ms < 0 ? INT64_MAX : now + timeout_ms;
+    if (change < next_key && change <= wait_ends) {
+      clock_.advance_to(change);
+      changes_.pop_front();
+      file_changed_ = true;
+      return 0;
+    }
+  }
   if (now >= hang_up_at_) return -1;
   if (script_.empty() && decide_ && timeout_ms != 0 && now > decided_at_) {
     decided_at_ = now;

@@ -4,6 +4,11 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -137,7 +142,30 @@ bool contains_utf8(const char* text) {
 
 constexpr size_t kOutputChunk = 4096;
 
+#ifdef __linux__
+// What makes the watched file worth a look: a writer closed it, or it was renamed into place.
+constexpr uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+// The watch itself has ended (its directory removed or unmounted), or events were lost.
+constexpr uint32_t kWatchEnds = IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF;
+
+constexpr int64_t kNetworkFileSystems[] = {
+    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, FUSE_SUPER_MAGIC, V9FS_MAGIC,
+    AFS_SUPER_MAGIC, AFS_FS_MAGIC,    CODA_SUPER_MAGIC, CEPH_SUPER_MAGIC, OCFS2_SUPER_MAGIC, NCP_SUPER_MAGIC,
+    0x01161970 /* GFS2 */, 0x0BD00BD0 /* Lustre */, 0x47504653 /* GPFS */, 0x20030528 /* OrangeFS */,
+};
+#endif
+
 }  // namespace
+
+bool is_network_file_system(int64_t type) {
+#ifdef __linux__
+  for (int64_t network : kNetworkFileSystems)
+    if (static_cast<uint32_t>(type) == static_cast<uint32_t>(network)) return true;
+#else
+  (void)type;
+#endif
+  return false;
+}
 
 bool wants_utf8(bool local, bool output_is_terminal, const char* charset_override, const char* locale) {
   if (charset_override) {
@@ -149,7 +177,10 @@ bool wants_utf8(bool local, bool output_is_terminal, const char* charset_overrid
 
 StdioLink::StdioLink(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
 
-StdioLink::~StdioLink() { close(); }
+StdioLink::~StdioLink() {
+  close();
+  end_watch();
+}
 
 int StdioLink::ending_signal() { return g_ending_signal; }
 
@@ -251,8 +282,9 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
       int64_t left = deadline - RealClock().monotonic_ms();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
-    int ready = poll(fds, g_signal_pipe[0] >= 0 ? 2 : 1, wait);
+    // The signal pipe and the watch take part only when they exist (a descriptor of -1 is skipped).
+    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}, {watch_fd_, POLLIN, 0}};
+    int ready = poll(fds, 3, wait);
     if (g_ending_signal != 0 || (g_signal_pipe[0] >= 0 && fds[1].revents != 0)) {
       gone_ = true;
       return -1;
@@ -263,6 +295,11 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
       return -1;
     }
     if (ready == 0) return 0;
+    if (fds[2].revents != 0 && read_watch_events()) {
+      file_changed_ = true;
+      if (fds[0].revents == 0) return 0;
+    }
+    if (fds[0].revents == 0) continue;  // another file of the directory changed: wait on
     if (fds[0].revents & POLLNVAL) {
       gone_ = true;
       return -1;
@@ -277,6 +314,64 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
     gone_ = true;  // end of input, EIO or a hang-up
     return -1;
   }
+}
+
+bool StdioLink::watch_file(const std::string& directory, const std::string& name) {
+  end_watch();
+#ifdef __linux__
+  struct statfs where {};
+  if (statfs(directory.c_str(), &where) != 0 || is_network_file_system(where.f_type)) return false;
+  watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_fd_ < 0) return false;
+  if (inotify_add_watch(watch_fd_, directory.c_str(), kWatchedEvents | IN_ONLYDIR) < 0) {
+    end_watch();
+    return false;
+  }
+  watch_name_ = name;
+  return true;
+#else
+  (void)directory;
+  (void)name;
+  return false;
+#endif
+}
+
+bool StdioLink::take_file_change() {
+  // A change that came while nobody waited is still waiting in the watch.
+  if (!file_changed_ && watch_fd_ >= 0 && read_watch_events()) file_changed_ = true;
+  bool changed = file_changed_;
+  file_changed_ = false;
+  return changed;
+}
+
+bool StdioLink::read_watch_events() {
+#ifdef __linux__
+  bool ours = false;
+  bool ended = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t n = read(watch_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // drained (EAGAIN)
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_Q_OVERFLOW) ours = true;  // events were lost: ours may be among them
+      if (event->mask & kWatchEnds) ended = true;
+      if ((event->mask & kWatchedEvents) && event->len > 0 && strcasecmp(event->name, watch_name_.c_str()) == 0)
+        ours = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (ended) end_watch();
+  return ours || ended;
+#else
+  return false;
+#endif
+}
+
+void StdioLink::end_watch() {
+  if (watch_fd_ >= 0) ::close(watch_fd_);
+  watch_fd_ = -1;
 }
 
 }  // namespace door

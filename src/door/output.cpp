@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "door/kit.h"
+#include "door/regular_file.h"
 
 namespace door {
 
@@ -260,7 +261,8 @@ void od_disp_emu(const char* text, bool remote) { emit(text, std::strlen(text), 
 void od_emulate(char c) { emit(&c, 1); }
 
 bool od_send_file(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  // Only a regular file is a screen: a FIFO or a device in its place would hold the node for ever.
+  std::FILE* file = door::read_regular_file(path);
   if (!file) {
     od_control.od_error = ERR_FILEOPEN;
     return false;

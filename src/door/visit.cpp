@@ -235,6 +235,10 @@ void od_init() {
   std::exit(errorlevel);
 }
 
+std::optional<std::string> od_config_value(const char* keyword) {
+  return door::config_value(od_control.config_file, keyword);
+}
+
 bool od_started() { return door::kit().started; }
 
 bool od_carrier() {

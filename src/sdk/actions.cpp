@@ -81,27 +81,11 @@ void send_to_node(int node_number, const ActionRecord& record) {
   AppendToActionFile(NodeFile("ACTION", node_number), bytes, sizeof bytes);
 }
 
-void add_changes(PlayerRecord& r, const ActionChanges& c) {
-  r.hit_points = static_cast<int16_t>(r.hit_points + c.hit_points);
-  r.max_hit_points = static_cast<int16_t>(r.max_hit_points + c.max_hit_points);
-  r.charm = static_cast<int16_t>(r.charm + c.charm);
-  r.experience += c.experience;
-  r.gold += c.gold;
-  r.bank += c.bank;
-  r.lays = static_cast<int16_t>(r.lays + c.lays);
-  r.kids = static_cast<int16_t>(r.kids + c.kids);
-  r.strength = static_cast<int16_t>(r.strength + c.strength);
-  r.defense = static_cast<int16_t>(r.defense + c.defense);
-  r.forest_fights = static_cast<int16_t>(r.forest_fights + c.forest_fights);
-  r.player_fights = static_cast<int16_t>(r.player_fights + c.player_fights);
-  r.gems = static_cast<int16_t>(r.gems + c.gems);
-}
-
 // The non-player opponent takes the changes at once; killed, its loot goes to the player and the Sibyl.
 void act_on_npc(const ActionChanges& changes) {
   Module& m = igm();
   PlayerRecord& npc = m.opponent;
-  add_changes(npc, changes);
+  AddActionChanges(npc, changes);
   if (npc.hit_points <= 0) {
     npc.dead = 5;
     npc.on_now = 0;
@@ -130,6 +114,29 @@ std::string NodeFile(const char* name, int node_number) {
 std::string OwnNodeFile(const char* name) { return igm().doorpath + name + "." + igm().node; }
 
 int OwnNodeNumber() { return std::atoi(igm().node.c_str()); }
+
+namespace {
+// 32-bit fields wrap as the record's own arithmetic did; a sum past the range must not be undefined.
+int32_t wrapping_sum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+}  // namespace
+
+void AddActionChanges(PlayerRecord& r, const ActionChanges& c) {
+  r.hit_points = static_cast<int16_t>(r.hit_points + c.hit_points);
+  r.max_hit_points = static_cast<int16_t>(r.max_hit_points + c.max_hit_points);
+  r.charm = static_cast<int16_t>(r.charm + c.charm);
+  r.experience = wrapping_sum(r.experience, c.experience);
+  r.gold = wrapping_sum(r.gold, c.gold);
+  r.bank = wrapping_sum(r.bank, c.bank);
+  r.lays = static_cast<int16_t>(r.lays + c.lays);
+  r.kids = static_cast<int16_t>(r.kids + c.kids);
+  r.strength = static_cast<int16_t>(r.strength + c.strength);
+  r.defense = static_cast<int16_t>(r.defense + c.defense);
+  r.forest_fights = static_cast<int16_t>(r.forest_fights + c.forest_fights);
+  r.player_fights = static_cast<int16_t>(r.player_fights + c.player_fights);
+  r.gems = static_cast<int16_t>(r.gems + c.gems);
+}
 
 void EncodeActionRecord(const ActionRecord& record, unsigned char (&bytes)[ActionRecord::kSize]) {
   FieldWriter writer(bytes);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sdk/action_record.h"
+#include "sdk/types.h"
 
 // Action and chat targets besides a node number.
 enum ActionTarget : int {
@@ -43,6 +44,9 @@ std::string OwnNodeFile(const char* name);
 int OwnNodeNumber();
 
 // ---- The 392-byte action record ----
+
+// Adds each change to the record's field of the same name, without any limit.
+void AddActionChanges(PlayerRecord& record, const ActionChanges& changes);
 
 void EncodeActionRecord(const ActionRecord& record, unsigned char (&bytes)[ActionRecord::kSize]);
 void DecodeActionRecord(const unsigned char (&bytes)[ActionRecord::kSize], ActionRecord& record);

@@ -201,12 +201,15 @@ bool ArchiveReader::read_stored(std::string& stored) {
   for (;;) {
     stored.clear();
     int c;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') stored.push_back(static_cast<char>(c));
+    // White space at the start is skipped; past the longest line the format allows (and its CR) the rest
+    // of the line is read and dropped, so no line can grow without end.
+    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+      if (stored.empty() && is_white(static_cast<unsigned char>(c))) continue;
+      if (stored.size() <= kArchiveLineMax) stored.push_back(static_cast<char>(c));
+    }
     if (c == EOF && stored.empty()) return false;
     if (!stored.empty() && stored.back() == '\r') stored.pop_back();
-    size_t first = 0;
-    while (first < stored.size() && is_white(static_cast<unsigned char>(stored[first]))) ++first;
-    stored.erase(0, first);
+    if (stored.size() > kArchiveLineMax) stored.resize(kArchiveLineMax);
     if (!stored.empty()) return true;
   }
 }

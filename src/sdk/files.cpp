@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 #include "sdk/module.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct OpenOutcome {
 
 // One attempt: open, then lock; the file is only emptied once the lock is held.
 int open_locked(const std::string& path, const OpenRequest& request) {
-  int fd = ::open(path.c_str(), request.flags | O_CLOEXEC, 0666);
+  int fd = door::open_regular_file(path, request.flags);
   if (fd < 0) return -1;
   int error = request.lock_type == F_UNLCK ? 0 : igm().share_lock(fd, request.lock_type);
   if (error == 0 && request.truncate_when_locked && ::ftruncate(fd, 0) != 0) error = errno;
@@ -46,6 +47,7 @@ int open_locked(const std::string& path, const OpenRequest& request) {
     errno = error;
     return -1;
   }
+  if ((request.flags & O_ACCMODE) != O_RDONLY && igm().opened_for_writing) igm().opened_for_writing(fd, path);
   return fd;
 }
 
@@ -59,8 +61,7 @@ OpenOutcome open_with_retries(const std::string& path, const OpenRequest& reques
     if (outcome.fd >= 0) return outcome;
     outcome.error = errno;
     if (!retry_every_error && !access_denied(outcome.error)) return outcome;
-    if (++outcome.failures > kMaxRetries) return outcome;
-    if (outcome.failures % kPauseEvery == 0) od_sleep(kPauseMs);
+    if (!retry_after_collision(outcome.failures)) return outcome;
   }
 }
 
@@ -113,6 +114,12 @@ FILE* stream_on(int fd, const char* stream_mode) {
 
 }  // namespace
 
+bool retry_after_collision(int& failures) {
+  if (++failures > kMaxRetries) return false;
+  if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
+  return true;
+}
+
 int take_share_lock(int fd, short lock_type) {
   struct flock lock = {};
   lock.l_type = lock_type;
@@ -138,13 +145,13 @@ std::string host_file(const std::string& path) {
   return found.empty() ? path : directory + found;
 }
 
-bool file_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(host_file(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+bool file_exists(const std::string& path) { return door::is_regular_file(host_file(path)); }
 
 bool remove_host_file(const std::string& path) {
-  return file_exists(path) && std::remove(host_file(path).c_str()) == 0;
+  // Whatever stands under a node file's name goes, a FIFO too; a directory is nobody's node file.
+  std::string found = host_file(path);
+  struct stat info;
+  return ::lstat(found.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && std::remove(found.c_str()) == 0;
 }
 
 bool close_file(SharedFile& file) {
@@ -159,7 +166,8 @@ SharedFile gopen(const std::string& path, int open_flags, int share) {
     errno = EINVAL;
     return nullptr;
   }
-  OpenRequest request{mode->access | O_CREAT | ((open_flags & G_APPEND) ? O_APPEND : 0), mode->lock_type, false};
+  int flags = mode->access | ((open_flags & G_EXISTING) ? 0 : O_CREAT) | ((open_flags & G_APPEND) ? O_APPEND : 0);
+  OpenRequest request{flags, mode->lock_type, false};
   OpenOutcome outcome = open_with_retries(host_file(path), request, false);
   if (outcome.failures > kCollisionNotice && outcome.failures <= kMaxRetries)
     od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(), outcome.failures);

@@ -7,7 +7,9 @@
 #include <string>
 
 // Open flags for gopen.
-enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2 };
+// G_EXISTING: the file must exist already; it is not created (LORD's own files are LORD's to make, and
+// another node's file may have gone meanwhile).
+enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2, G_EXISTING = 0x4 };
 // Sharing requests.
 enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
 
@@ -21,7 +23,8 @@ using SharedFile = std::unique_ptr<FILE, FileCloser>;
 bool close_file(SharedFile& file);
 
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
-// creating a missing file; retries collisions and shows the collision and access-denied notices.
+// creating a missing file; retries collisions and shows the collision and access-denied notices. Both
+// opens take only a regular file and never wait in the open: anything else fails like a missing file.
 SharedFile gopen(const std::string& path, int open_flags, int share);
 // Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
 // "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.
@@ -30,10 +33,15 @@ SharedFile myopen(const std::string& path, const char* mode, int share_flag);
 // The path of an existing file found without regard to the case of its name (host files come from
 // DOS); the path as given when there is none.
 std::string host_file(const std::string& path);
+// Whether a regular file stands under the name (found without regard to case). A FIFO, a device or a
+// directory in a data file's place counts as missing: the opens below refuse them too.
 bool file_exists(const std::string& path);
 // Deletes a file found without regard to the case of its name; false when there was none.
 bool remove_host_file(const std::string& path);
 
+// Counts one more failed attempt at a file another node holds: true when another attempt follows (after
+// a pause before every tenth), false once the 81 attempts of a shared open are used up.
+bool retry_after_collision(int& failures);
 // Takes the lock that stands for a sharing mode on an open descriptor, without waiting: F_RDLCK for
 // deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
 // (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,19 +14,21 @@
 
 #include "door/door.h"
 #include "sdk/files.h"
+#include "sdk/log_line.h"
 #include "sdk/text_file.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
+#include "sdk/presence.h"
+#include "sdk/whole_file.h"
 
 namespace {
 
 constexpr size_t kKitNameLength = 35;      // the kit's user name and handle
-constexpr size_t kPresenceNameBytes = 21;
-constexpr size_t kPresenceWhereBytes = 40;
 
 std::string hand_over_path() { return host_file(od_control.info_path + "INFO." + igm().node); }
 
-// A decimal number at the start of the line (blanks before it allowed); false when there is none.
+// A decimal number at the start of the line (blanks before it allowed); false when there is none. Every
+// number is held to its field's range before use: one beyond a long reads as the long's end.
 bool read_number(const std::string& line, long& value) {
   const char* start = line.c_str();
   char* end = nullptr;
@@ -35,6 +38,10 @@ bool read_number(const std::string& line, long& value) {
   return true;
 }
 
+int minutes(long value) { return static_cast<int>(std::clamp(value, 0L, long{kMinutesMax})); }
+// A speed as the 32-bit field holds it; no speed is below 0.
+int32_t speed(long value) { return static_cast<int32_t>(std::clamp(value, 0L, long{INT32_MAX})); }
+
 void copy_field(char* field, size_t size, const std::string& text) {
   std::snprintf(field, size, "%s", text.c_str());
 }
@@ -43,6 +50,7 @@ bool is_word(const std::string& line, const char* word) { return strcasecmp(line
 
 // Start-up failures end the program before the kit runs: a plain message on standard output.
 [[noreturn]] void start_failure(const char* format, const std::string& path) {
+  ReleaseNode();  // a start that failed leaves no presence file behind
   if (od_started()) {
     // Once the kit runs, the caller's record and hand-over file go back through its exit.
     od_printf(format, path.c_str());
@@ -51,6 +59,12 @@ bool is_word(const std::string& line, const char* word) { return strcasecmp(line
   std::printf(format, path.c_str());
   std::fflush(stdout);
   std::exit(1);
+}
+
+// Something, of whatever kind, stands under the name.
+bool stands_in_place(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
 }
 
 // The kit's connection speed: 0 is a local caller.
@@ -95,7 +109,7 @@ void read_hand_over_lines(FILE* file) {
         if (is_word(line, "FAIRY YES")) igm().lord.has_fairy = 1;
         break;
       case 5:
-        if (read_number(line, value)) od_control.user_timelimit = static_cast<int>(value);
+        if (read_number(line, value)) od_control.user_timelimit = minutes(value);
         break;
       case 6:
         od_control.user_handle = line.substr(0, kKitNameLength);
@@ -118,10 +132,10 @@ void read_hand_over_lines(FILE* file) {
         }
         break;
       case 10:
-        if (read_number(line, value)) igm().lord.caller_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.caller_baud = speed(value);
         break;
       case 11:
-        if (read_number(line, value)) igm().lord.port_baud = static_cast<int32_t>(value);
+        if (read_number(line, value)) igm().lord.port_baud = speed(value);
         break;
       case 12:
         // Nothing drives a FOSSIL here, but LORD gets back the port driver it handed over.
@@ -141,6 +155,9 @@ void read_hand_over_lines(FILE* file) {
 // NODE<node>.DAT: after three lines, "PORT", the port address in hex and the interrupt line.
 void read_node_file() {
   std::string path = host_file(od_control.info_path + "NODE" + igm().node + ".DAT");
+  // A FIFO, a device or a directory under the node file's name is no node file: like a missing one, it
+  // holds no PORT word (and the shared open could not create one in its place).
+  if (stands_in_place(path) && !file_exists(path)) return;
   SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
   if (!file) start_failure("ERROR OPENING %s\n\r", path);
   std::string line;
@@ -169,22 +186,14 @@ void load_caller() {
   start_failure("%s\n\r", path);
 }
 
-// ZEP_IGMS.<node>: who is on this node and where, for the other nodes.
+// ZEP_IGMS.<node>: who is on this node and where, for the other nodes. The start module takes the node
+// before anything else; a visit started without it takes it here.
 void write_presence_file() {
-  std::string path = igm().doorpath + "ZEP_IGMS." + igm().node;
-  remove_host_file(path);
-  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) start_failure("ERROR OPENING %s\n\r", path);
-  unsigned char record[kPresenceNameBytes + kPresenceWhereBytes + 2] = {};
-  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
-  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kPresenceNameBytes - 1));
-  std::memcpy(record + kPresenceNameBytes, od_control.prog_name.data(),
-              std::min(od_control.prog_name.size(), kPresenceWhereBytes));
-  uint16_t account = static_cast<uint16_t>(igm().lord.account);
-  record[kPresenceNameBytes + kPresenceWhereBytes] = static_cast<unsigned char>(account & 0xFF);
-  record[kPresenceNameBytes + kPresenceWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
-  bool written = std::fwrite(record, sizeof record, 1, file.get()) == 1;
-  if (!close_file(file) || !written) start_failure("ERROR OPENING %s\n\r", path);
+  ClaimNodeOrEnd();
+  if (WritePresence()) return;
+  std::string path = igm().presence.path;
+  log_line("ERROR Writing: %s", path.c_str());
+  start_failure("ERROR WRITING %s\n\r", path);  // removes the file it could not fill
 }
 
 }  // namespace
@@ -219,7 +228,7 @@ void lordinfo() {
   igm().read_lord = 1;
 }
 
-void WriteLordInfo() {
+bool WriteLordInfo() {
   std::string path = hand_over_path();
   const int graphics = od_control.user_rip ? 5 : od_control.user_ansi ? 3 : 1;
   const std::string lines[] = {
@@ -238,15 +247,18 @@ void WriteLordInfo() {
       igm().lord.host_status,
       igm().lord.clean_mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
   };
-  SharedFile file = myopen(path, "w", SH_DENYRD_WR);
-  bool written = file != nullptr;
-  for (const std::string& line : lines) written = written && write_crlf_line(file.get(), line);
-  if (file && !close_file(file)) written = false;
-  // A hand-over file that could not be written whole is reported like one that could not be opened:
-  // LORD must not take a cut file for the caller's state.
-  if (!written) {
-    od_printf("ERROR OPENING %s\n\r", path.c_str());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  // Written whole or not at all: LORD must never find an emptied or cut file for the caller's state.
+  WholeFileWrite outcome = write_whole_file(path, text);
+  if (outcome == WholeFileWrite::kDone) return true;
+  const char* why = std::strerror(errno);
+  if (outcome == WholeFileWrite::kNotOpened) {
+    od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("Error opening the INFO.[NODE] file for update");
-    od_exit(1, false);
+  } else {
+    od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
+    log_line("Error writing the INFO.[NODE] file %s: %s; LORD's file is kept as it was", path.c_str(), why);
   }
+  return false;
 }

@@ -19,10 +19,20 @@ void life_watch() {
   if (igm().idle_work.life_watch) igm().idle_work.life_watch();
 }
 
-// One pass of GetMenu's wait, after its key poll: actions on every third pass, the life watch on each.
-void upkeep_pass(unsigned pass) {
-  if (pass % 3 == 0) take_actions();
-  life_watch();
+int64_t next_deadline() {
+  return igm().idle_work.next_deadline_ms ? igm().idle_work.next_deadline_ms() : OD_NO_DEADLINE;
+}
+
+// Where this node's ACTION file can be watched, the wait sleeps until a key, a change of the file or a
+// moment the life watch waits for, and takes actions exactly when the file changed. Elsewhere (a
+// network file system) it looks in passes of polltime ms, at the actions on every third pass.
+bool actions_due(bool watched, unsigned woke, unsigned pass) {
+  return (woke & WAKE_FILE) != 0 || (!watched && pass % 3 == 0);
+}
+
+unsigned wait_after_pass(bool watched) {
+  if (watched) return od_wait_event(next_deadline());
+  return od_wait_key(igm().polltime) ? WAKE_KEY : WAKE_DEADLINE;
 }
 
 }  // namespace
@@ -41,14 +51,18 @@ char GetMenu() {
     NodeUpkeep();
     return upper(key);
   }
-  for (unsigned pass = 0; key == 0; ++pass) {
+  // The first pass takes what came before the wait. A key read in a pass ends the wait only after the
+  // rest of that pass has run. (A named multitasker needs no time slice given back here: the wait
+  // itself leaves the processor idle.)
+  unsigned woke = WAKE_FILE;
+  for (unsigned pass = 0;; ++pass) {
     key = od_get_key(false);
-    upkeep_pass(pass);
-    // A key in hand is answered at once; otherwise wait for one, at most polltime ms. (A named
-    // multitasker needs no time slice given back here: the wait itself leaves the processor idle.)
-    if (key == 0) od_wait_key(igm().polltime);
+    bool watched = od_watching();
+    if (actions_due(watched, woke, pass)) take_actions();
+    life_watch();
+    if (key != 0) return upper(key);
+    woke = wait_after_pass(watched);
   }
-  return upper(key);
 }
 
 void g_pause() {

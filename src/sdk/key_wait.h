@@ -10,8 +10,12 @@
 void NodeUpkeep();
 
 // One key, upper case, never 0. Keys typed before the call are dropped. With polltime 0 it waits
-// blocking and runs the upkeep once after the key; otherwise each pass of its wait runs the upkeep
-// (actions every third pass) and then waits up to polltime ms for a key.
+// blocking and runs the upkeep once after the key. Otherwise it runs passes: each pass reads a key
+// without waiting, takes actions when they are due and runs the life watch, and returns the key it
+// read only then. Between passes it sleeps until something can have changed: a key, this node's ACTION
+// file (watched with od_watch_file), the caller's minutes, or the life watch's next deadline; actions
+// are due when the file changed. Where the file cannot be watched it waits polltime ms between passes
+// and actions are due every third pass.
 char GetMenu();
 // The pause: "< Press any key to continue >" and one key. (Named g_pause: the C library's pause()
 // from <unistd.h> takes the plain name.)

@@ -1,5 +1,7 @@
 #include "sdk/module.h"
 
+#include <unistd.h>
+
 PlayerList& PlayerList::operator=(PlayerList&& other) noexcept {
   if (this != &other) {
     Clear();
@@ -21,4 +23,18 @@ void PlayerList::Clear() {
 Module& igm() {
   static Module module;
   return module;
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void OwnedFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sdk/types.h"
@@ -28,18 +29,52 @@ class PlayerList {
   PlayerListNode* head_ = nullptr;
 };
 
+// An open file descriptor, closed with its owner (a lock it holds ends then too).
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { reset(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// The node's presence file while this visit holds it (sdk/presence.cpp).
+struct PresenceClaim {
+  OwnedFd file;        // open and locked from the claim to the release
+  std::string path;
+  uint64_t device = 0;  // the file claimed: the name may come to stand for another file
+  uint64_t inode = 0;
+};
+
 // What a node does for its caller between keys: take in the actions other nodes sent, and watch the
 // caller's life. The services that do this install themselves here; while a slot is empty nothing is
 // done for it.
 struct IdleWork {
-  void (*take_actions)() = nullptr;  // actions from other nodes: every third pass of a key wait
-  void (*life_watch)() = nullptr;    // the life watch: every pass
+  // Actions from other nodes: whenever this node's ACTION file changed (every third pass of a key wait
+  // where changes cannot be watched).
+  void (*take_actions)() = nullptr;
+  void (*life_watch)() = nullptr;  // the life watch: every pass
+  // When the life watch next has something to do that only the clock brings, as an od_msec() time;
+  // OD_NO_DEADLINE for nothing. A change of the caller's minutes left wakes the key wait anyway.
+  int64_t (*next_deadline_ms)() = nullptr;
 };
 
 // Takes the lock that stands for a sharing mode on an open descriptor, without waiting (sdk/files.cpp).
 int take_share_lock(int fd, short lock_type);
 // A new player-list node; none when memory is short (sdk/playerlist.cpp).
 PlayerListNode* allocate_list_node();
+// Heals the caller for gold (sdk/inventory.cpp).
+void QuickHeal(int mode);
 
 struct Module {
   // Who the module is: handed in by main.
@@ -77,6 +112,7 @@ struct Module {
   // hit-point bonus and its stamp. A stamp is the caller's minutes left when the bonus was last given.
   int16_t spell[6] = {};
   TreasureRecord current_treasure;  // the item record loaded last
+  PresenceClaim presence;      // this visit's hold on its node
   int16_t max_resurrections = 3;
 
   // Buffers the menus and events share as scratch.
@@ -88,8 +124,13 @@ struct Module {
 
   // Services that plug into the idle wait, and what tests swap in.
   IdleWork idle_work;
+  bool taking_actions = false;     // a batch of incoming actions is being applied
+  void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
   int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
+  // Called with each file the module's file layer opens for writing (its descriptor and path) before
+  // anything is written to it: tests stand a full disk in for a file here.
+  std::function<void(int fd, const std::string& path)> opened_for_writing;
 };
 
 Module& igm();

@@ -157,8 +157,8 @@ bool write_current_day() {
 }
 
 // Writes one record into a file of such records under the exclusive lock; reports a failure.
-bool save_record(const std::string& path, int account, const unsigned char* bytes, size_t size) {
-  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
+bool save_record(const std::string& path, int account, const unsigned char* bytes, size_t size, int open_flags) {
+  SharedFile file = gopen(path, open_flags, SH_DENYRD_WR);
   if (!file) {
     report_open_failure("`bright red`", path);
     return false;
@@ -276,11 +276,15 @@ bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
   FieldWriter lord_writer(lord_bytes);
   lord_fields(lord_writer, record);
   // A failed player record stops the save before the extension record.
-  if (!save_record(record_file(source), account, lord_bytes, sizeof lord_bytes)) return false;
+  // LORD's player file is LORD's: a save never makes one (a BBSDir naming another folder would get a
+  // file of one record there while LORD's own player file stayed as it was).
+  int record_open = source == SOURCE_PLAYER ? G_BINARY | G_EXISTING : G_BINARY;
+  if (!save_record(record_file(source), account, lord_bytes, sizeof lord_bytes, record_open)) return false;
 
   unsigned char extension_bytes[kExtensionRecordSize];
   FieldWriter extension_writer(extension_bytes);
   extension_fields(extension_writer, record);
   extension_bytes[kOwnerCheckOffset] = static_cast<unsigned char>(record.real_name[0]);
-  return save_record(extension_file(source), account, extension_bytes, sizeof extension_bytes) && day_written;
+  return save_record(extension_file(source), account, extension_bytes, sizeof extension_bytes, G_BINARY) &&
+         day_written;
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "door/regular_file.h"
+
 namespace {
 
 // A key shorter than this is no key: a host game could not keep such a code secret for long.
@@ -15,7 +17,8 @@ constexpr size_t kCodeLength = 64;  // SHA-256 in hex
 // `echo` works the same as one written by qarncode. Empty when the file is missing or too short.
 std::string ReadKey(const std::string& key_path) {
   std::string key;
-  if (FILE* file = std::fopen(key_path.c_str(), "rb")) {
+  // Only a regular file holds a key: a FIFO in its place would hold the node in its open.
+  if (FILE* file = door::read_regular_file(key_path)) {
     char buffer[512];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) key.append(buffer, got);

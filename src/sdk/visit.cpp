@@ -13,8 +13,10 @@
 #include "sdk/handover.h"
 #include "sdk/info.h"
 #include "sdk/life_watch.h"
+#include "sdk/log_line.h"
 #include "sdk/player.h"
 #include "sdk/playerlist.h"
+#include "sdk/presence.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
 #include "sdk/spells.h"
@@ -44,6 +46,20 @@ bool terminal_answers_enq() {
   while (od_get_key(false) != 0) {
   }
   return true;
+}
+
+// From the kit's start on, LORD's files are where BBSDir says. A folder without LORD's player file is no
+// LORD directory: the visit ends before anything is written there (no record, no hand-over file), and
+// LORD's own hand-over file stays as LORD wrote it.
+void require_player_file(const std::string& command_line_directory) {
+  std::string path = host_file(od_control.info_path + "PLAYER.DAT");
+  if (file_exists(path)) return;
+  od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
+  if (od_control.info_path != command_line_directory)
+    od_printf("`bright red`BBSDir in KELMORA.CFG must name LORD's directory.\n\r");
+  log_line("ERROR Opening: %s", path.c_str());
+  igm().read_lord = 0;  // nothing goes back to a folder that is not LORD's
+  od_exit(1, false);
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ void AnswerbackTest() {
   od_get_key(true);
 }
 
-void InitLord(int show_info) {
+void InitLord(int show_info, std::optional<int> minutes) {
   igm().answered = 0;
   igm().time_op = 0;
   std::memset(igm().spell, 0, sizeof igm().spell);
@@ -95,8 +111,11 @@ void InitLord(int show_info) {
   od_control.force_local = false;
 
   lordinfo();
+  if (minutes) od_control.user_timelimit = *minutes;
 
+  std::string lord_directory = od_control.info_path;
   od_init();
+  require_player_file(lord_directory);
   g_srand(static_cast<uint32_t>(od_time()));
   od_control.status_help = igm().status_help;
   od_control.page_pausing = false;
@@ -119,13 +138,19 @@ void InitLord(int show_info) {
 
 void RemoveTempFiles() {
   static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.", "ACTTEMP.", "INROOM."};
-  for (const char* name : kNodeFiles) remove_host_file(igm().doorpath + name + igm().node);
+  for (const char* name : kNodeFiles) {
+    // The presence file of this visit goes with its claim, after the caller's record is back.
+    if (NodeClaimed() && std::strcmp(name, "ZEP_IGMS.") == 0) continue;
+    remove_host_file(igm().doorpath + name + igm().node);
+  }
   // OUT.<account> belongs to an account, not to this node: before the caller's record is known the
   // file would be another player's.
   if (igm().read_lord) remove_host_file(od_control.info_path + "OUT." + std::to_string(igm().player.account));
 }
 
 void BeforeExitFunction() {
+  // A start refused on a node in use touches none of the live visit's files.
+  if (!NodeClaimed()) return;
   // Spell bonuses last only for the visit, whatever ends it.
   ReturnSpellBonuses();
 
@@ -138,7 +163,14 @@ void BeforeExitFunction() {
   if (!od_carrier()) igm().player.on_now = 0;
 
   // Nothing to give back before the caller's record and hand-over file were read.
-  if (!igm().read_lord) return;
-  WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
-  WriteLordInfo();
+  bool saved = true;
+  bool handed_back = true;
+  if (igm().read_lord) {
+    saved = WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER);
+    handed_back = WriteLordInfo();
+  }
+  // Only now may another start take the node: it loads the record this visit has just saved.
+  ReleaseNode();
+  // A visit whose record or hand-over file did not go back does not end as a success.
+  if (!saved || !handed_back) od_exit(1, false);
 }

@@ -1,16 +1,23 @@
-// Files this node reads and writes whole (KELMORA.CFG from the setup screen, LORD's 3RDPARTY.DAT): the new text goes
-// to a temporary file beside the old one and is renamed over it, so a failed write leaves the old file as
-// it was rather than an empty or cut one.
+// Files only this node writes, and writes whole: LORD's hand-over file INFO.<node>, the setup screen's
+// KELMORA.CFG, LORD's 3RDPARTY.DAT. The new text goes to a temporary file in the same directory, is
+// flushed to the disk, takes the old file's permissions and is renamed over the old file, so a write that
+// fails (a full disk, an I/O error) leaves the old file whole: never an emptied or half-written one.
+// Files other nodes hold open and lock (PLAYER.DAT, PLAYERS.INV, score and node files) are not written
+// this way: they are written in place under their lock (sdk/files.h).
 #pragma once
 
 #include <string>
 
+enum class WholeFileWrite {
+  kDone,
+  kNotOpened,   // no temporary file could be made beside the file (errno says why)
+  kNotWritten,  // the text did not reach the disk whole, or the rename failed (errno says why)
+};
+
+// Replaces the file at path (a symbolic link is followed, and stays) with bytes. On failure the old file
+// is as it was and no temporary file is left.
+WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes);
+
 // The whole content of a regular file; false when there is none at path (a directory, a FIFO or a device
 // counts as none) or it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content);
-
-// Replaces the file at path with content: written to a temporary file in the same directory, flushed to
-// the disk, given the old file's permissions (a new file gets the usual ones) and renamed over the old.
-// A path that is a symbolic link keeps its link: the file it names is replaced. False, with the old file
-// untouched and no temporary file left, when any step fails.
-bool WriteWholeFile(const std::string& path, const std::string& content);

@@ -8,8 +8,10 @@
 #include "sdk/inventory.h"
 #include "sdk/module.h"
 #include "sdk/info.h"
+#include "sdk/on_line.h"
 #include "sdk/prompts.h"
 #include "sdk/screens.h"
+#include "sdk/telegram.h"
 #include "tournament/events/horse_race.h"
 #include "tournament/events/joust.h"
 #include "tournament/events/river_rapids.h"
@@ -124,8 +126,19 @@ Next check_inventory() {
   return Next::Stay;
 }
 
+Next list_travellers() {
+  ListOnLine();
+  g_pause();
+  return Next::Stay;
+}
+
 Next page_courier() {
   Courier(0);
+  return Next::Stay;
+}
+
+Next send_telegram() {
+  SendTelegram();
   return Next::Stay;
 }
 
@@ -145,9 +158,9 @@ Next better_look() {
 }
 
 constexpr MenuKey kTitleKeys[] = {
-    {'A', ask_about_scores}, {'C', check_inventory}, {'D', show_details}, {'E', enter_courtyard},
-    {'P', page_courier},     {'V', view_information}, {'Y', your_information}, {'J', leave},
-    {kEnter, leave_if_host}, {'!', steal_egg},
+    {'A', ask_about_scores}, {'C', check_inventory},  {'D', show_details},       {'E', enter_courtyard},
+    {'L', list_travellers},  {'P', page_courier},     {'S', send_telegram},      {'V', view_information},
+    {'Y', your_information}, {'J', leave},            {kEnter, leave_if_host},   {'!', steal_egg},
 };
 
 constexpr MenuKey kCourtYardKeys[] = {

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Both files are written whole: a failed write leaves LORD and the module their old file.
+bool replaced(const std::string& path, const std::string& text) {
+  return write_whole_file(path, text) == WholeFileWrite::kDone;
+}
+
 constexpr size_t kNameLength = 80;
 constexpr size_t kDirectoryLength = 128;
 constexpr size_t kCountLength = 4;
@@ -193,7 +198,7 @@ std::string unable_to_open(const std::string& path) { return "`bright red`Unable
 void install(SetupFields& f) {
   const std::string path = module_list_path(f);
   std::string module_list;
-  bool done = (!present(path) || ReadWholeFile(path, module_list)) && WriteWholeFile(path, WithModuleEntry(module_list, f));
+  bool done = (!present(path) || ReadWholeFile(path, module_list)) && replaced(path, WithModuleEntry(module_list, f));
   if (!done) return tell(unable_to_open(path), "Didn't install " + od_control.prog_name + ", Hit any key\n\r");
   f.install_marker = ";TRUE";
   tell("`bright red`" + od_control.prog_name + " has been installed!\n\r", "Hit a key\n\r");
@@ -212,14 +217,14 @@ void uninstall(SetupFields& f) {
     return tell("`bright red`Insufficient memory available to load 3RDPARTY.DAT file.\n\r", "Hit a key\n\r");
   }
   // Nothing to take out leaves the file as it is, to the byte.
-  if (removed > 0 && !WriteWholeFile(path, rest))
+  if (removed > 0 && !replaced(path, rest))
     return tell(unable_to_open(path), "Didn't uninstall " + od_control.prog_name + "\n\r");
   f.install_marker = ";FALSE";
   tell("`bright red`" + od_control.prog_name + " has been uninstalled!\n\r", "Hit a key\n\r");
 }
 
 bool save(const SetupFields& f) {
-  if (WriteWholeFile(igm().configfile, SetupFileText(f))) return true;
+  if (replaced(igm().configfile, SetupFileText(f))) return true;
   // The old file stays as it was, and so does the form, with what the sysop typed.
   tell("`bright red`Unable to write " + igm().configfile + ".\n\r", "Nothing was saved.  Hit a key\n\r");
   return false;

@@ -61,6 +61,21 @@ class Session:
         """Waits until `text` shows anywhere on the screen; fails with the screen shown."""
         self._wait_for(lambda: text in self.screen_text(), timeout, f"text {text!r}")
 
+    def answer_incoming(self, until, timeout=10.0):
+        """Answers the windows of incoming actions, each with a key, until `until` shows."""
+        answered = None
+        deadline = time.monotonic() + timeout
+        while True:
+            self.pump(0.02)
+            text = self.screen_text()
+            if until in text:
+                return
+            if "Incoming Inter-IGM Announcement" in text and text != answered:
+                self.send(" ")
+                answered = text
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"waited {timeout}s for {until!r} behind incoming actions\n{self.dump()}")
+
     def wait_until(self, condition, timeout=5.0, what="condition"):
         """Waits until condition(session) is true."""
         self._wait_for(lambda: condition(self), timeout, what)
@@ -151,3 +166,16 @@ def qarnair(qarnair_bin, run_program):
         return run_program(qarnair_bin, *args, cwd=cwd, env=env)
 
     return start
+
+
+@pytest.fixture
+def world(tmp_path, qarnair_bin):
+    """A LORD directory and a module directory made for the test (tests/e2e/world.py)."""
+    from world import World
+    return World(tmp_path, qarnair_bin.parent)
+
+
+@pytest.fixture
+def visit(world, run_program):
+    """Starts the program through the module directory's link, from the folder above both, as LORD would."""
+    return lambda *args: run_program(world.program, *args, cwd=world.root)

@@ -147,8 +147,9 @@ def test_saving_writes_the_eleven_lines_and_a_visit_starts_with_them(world, setu
         b"Nodes 3\r\nTotal_NPCs 4\r\nDisableLogging\r\n;FALSE\r\nShowUninstalled TRUE\r\nMBBS FALSE\r\n"
         b"PollTime 75\r\nMultitasker OS2\r\n")
 
+    world.npc_file.unlink()  # the first visit makes them: as many as Total_NPCs, each arriving on this node
     visit = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    visit.expect_text("What do you do?")
+    visit.answer_incoming("What do you do?")
     assert (world.kelmora / "NPC.DAT").stat().st_size == 4 * RECORD_SIZE, "Total_NPCs 4 was read"
     visit.send("J")
     assert visit.wait_exit() == 0

@@ -14,17 +14,6 @@ PAUSE = "Press any key to continue"
 CARRIER_LOST = 11  # the kit's errorlevel for a caller who hung up
 
 
-@pytest.fixture
-def world(tmp_path, qarnair_bin):
-    return World(tmp_path, qarnair_bin.parent)
-
-
-@pytest.fixture
-def visit(world, run_program):
-    """Starts the program through the module directory's link, as LORD would."""
-    return lambda *args: run_program(world.program, *args, cwd=world.root)
-
-
 def run(world, *args):
     return subprocess.run([str(world.program), *args], capture_output=True, timeout=20, cwd=world.root)
 
@@ -112,6 +101,27 @@ def test_host_form_with_the_hosts_code_leaves_with_enter(world, visit):
     session.send("\r")
     assert session.wait_exit() == 0
     assert int(world.hand_over_read()[4]) in (24, 25), "the host's minutes replace the hand-over file's"
+
+
+def qarncode(world, *args):
+    tool = world.build / "tools" / "qarncode"
+    return subprocess.run([str(tool), *args], capture_output=True, check=True, timeout=10).stdout.decode().strip()
+
+
+@pytest.mark.parametrize("file_minutes", [0, 3])
+def test_host_form_minutes_are_in_force_from_the_start(world, visit, file_minutes):
+    """LORD's file may say the caller has no time left; the host's 30 minutes count from the first check."""
+    world.write_hand_over(minutes=file_minutes)
+    qarncode(world, "--new-key", str(world.kelmora))
+    text = "node 1 Sir Test"
+    session = visit("1", text, qarncode(world, str(world.kelmora), text), "30", f"{world.lord}/")
+    session.expect_text(MAIN_MENU)
+    assert "minutes are left" not in session.screen_text(), "no warning of the file's few minutes"
+    session.send("\r")
+    assert session.wait_exit() == 0
+    assert int(world.hand_over_read()[4]) in (29, 30)
+    log = (world.kelmora / "QARN001.LOG").read_text()
+    assert "30 minutes left" in log and f" {file_minutes} minutes left" not in log
 
 
 @pytest.mark.parametrize("case", ["wrong key", "no key file", "changed text"])

@@ -40,6 +40,20 @@ def lord_record(**fields):
     return bytes(record)
 
 
+EXTENSION_SIZE = 720
+
+
+def extension_record(description, owner, counters_day=DAY):
+    """One 720-byte PLAYERS.INV record: no items, the first description line, the owner check (the first
+    letter of the real name) in the last byte."""
+    record = bytearray(EXTENSION_SIZE)
+    raw = description.encode("cp437")[:79]
+    record[80:80 + len(raw)] = raw
+    struct.pack_into("<h", record, 717, counters_day)
+    record[719] = ord(owner)
+    return bytes(record)
+
+
 def read_record(data, account):
     """The fields of _NUMBERS and _TEXTS of one record."""
     record = data[account * RECORD_SIZE:(account + 1) * RECORD_SIZE]
@@ -68,6 +82,13 @@ class World:
         dict(name="Old Tobin", real_name="Tobin Marsh", level=8, hit_points=300, max_hit_points=300, gold=150),
     ]
 
+    # The non-player characters a first visit would have made: a visit then begins at the main menu, not
+    # with the windows of their arrival.
+    NPCS = [dict(name=name, real_name=f"NPC {n}", level=n + 1, hit_points=20 * (n + 1), max_hit_points=20 * (n + 1),
+                 gold=100 * (n + 1), on_now=1)
+            for n, name in enumerate(["Aldric", "Berwyn", "Cadoc", "Delwen", "Eirian", "Ffion", "Gethin", "Heledd",
+                                      "Idris", "Jestyn"])]
+
     def __init__(self, root, build):
         self.root = pathlib.Path(root)
         self.build = pathlib.Path(build)
@@ -81,6 +102,7 @@ class World:
             if screen.suffix.upper() in (".ANS", ".ASC", ".RIP", ".ART"):
                 (self.kelmora / screen.name).symlink_to(screen)
         self.player_file.write_bytes(b"".join(lord_record(**p) for p in self.PLAYERS))
+        self.npc_file.write_bytes(self.npc_bytes())
         self.write_hand_over()
         self.dos_text(self.lord / "NODE1.DAT", ["; test node", "LOCAL", "0", "PORT 3F8 4"])
         self.dos_text(self.lord / "TIME.DAT", [str(DAY)])
@@ -95,6 +117,13 @@ class World:
     def player_file(self):
         return self.lord / "PLAYER.DAT"
 
+    def npc_bytes(self):
+        return b"".join(lord_record(**npc) for npc in self.NPCS)
+
+    @property
+    def npc_file(self):
+        return self.kelmora / "NPC.DAT"
+
     @property
     def hand_over(self):
         return self.lord / "INFO.1"
@@ -106,13 +135,20 @@ class World:
     def write_hand_over(self, **values):
         self.dos_text(self.hand_over, hand_over_lines(**values))
 
+    def add_node(self, node, account, handle):
+        """LORD's hand-over file and node file for another node, where the player `account` plays."""
+        self.dos_text(self.lord / f"INFO.{node}", hand_over_lines(account=account, handle=handle))
+        self.dos_text(self.lord / f"NODE{node}.DAT", [f"; test node {node}", "LOCAL", "0", "PORT 3F8 4"])
+
     def hand_over_read(self):
         return self.hand_over.read_bytes().decode("cp437").split("\r\n")[:-1]
 
-    def write_config(self, lord_dir=None):
-        lines = ["SysopName Test Sysop", "SystemName Test BBS", f"BBSDir {lord_dir or self.lord}/", "Nodes 4",
+    def write_config(self, lord_dir=None, door_dir=None):
+        lines = ["SysopName Test Sysop", "SystemName Test BBS", f"BBSDir {lord_dir or f'{self.lord}/'}", "Nodes 4",
                  "Total_NPCs 10", ";DisableLogging", ";FALSE", "ShowUninstalled FALSE", "MBBS FALSE",
                  "PollTime 50", "Multitasker NONE"]
+        if door_dir:
+            lines.append(f"DoorDir {door_dir}")
         self.dos_text(self.kelmora / "KELMORA.CFG", lines)
 
     @property

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "door/link.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -166,6 +169,90 @@ TEST_F(PipeLink, ClosedReaderStopsOutputWithoutKillingTheDoor) {
   char buffer[4];
   EXPECT_EQ(link_->receive(buffer, sizeof buffer, 0), -1);
   signal(SIGPIPE, old);
+}
+
+// ---- The watched file: another node leaves actions in the module directory ----
+
+class WatchedFile : public PipeLink {
+ protected:
+  TempDir dir;
+  // Waits without a time limit: only a key or the watched file can end it.
+  int wait() {
+    char buffer[16];
+    return link_->receive(buffer, sizeof buffer, -1);
+  }
+  bool changed_now() {
+    char buffer[16];
+    link_->receive(buffer, sizeof buffer, 0);
+    return link_->take_file_change();
+  }
+};
+
+TEST_F(WatchedFile, AWriterClosingTheFileEndsTheWait) {
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  dir.write("ACTION.2", std::string(392, 'a'));
+  EXPECT_EQ(wait(), 0);
+  EXPECT_TRUE(link_->take_file_change());
+  EXPECT_FALSE(link_->take_file_change()) << "reported once";
+}
+
+TEST_F(WatchedFile, OnlyItsOwnNameCountsWithoutRegardToCase) {
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  dir.write("ACTION.3", "for another node");
+  dir.write("QARN002.LOG", "a log line");
+  EXPECT_FALSE(changed_now());
+  dir.write("action.2", "written by a module with a lower-case name");
+  EXPECT_TRUE(changed_now());
+}
+
+TEST_F(WatchedFile, ARenameIntoPlaceCountsAndOneAwayDoesNot) {
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  std::string staged = dir.write("STAGED", "x");
+  EXPECT_FALSE(changed_now());
+  ASSERT_EQ(std::rename(staged.c_str(), dir.file("ACTION.2").c_str()), 0);
+  EXPECT_TRUE(changed_now());
+  ASSERT_EQ(std::rename(dir.file("ACTION.2").c_str(), dir.file("ACTTEMP.2").c_str()), 0);
+  EXPECT_FALSE(changed_now()) << "the receiver taking its batch wakes nobody";
+}
+
+TEST_F(WatchedFile, AKeyStillComesWithAChange) {
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  dir.write("ACTION.2", "x");
+  type("k");
+  EXPECT_EQ(receive(-1), "k");
+  EXPECT_TRUE(link_->take_file_change());
+}
+
+TEST_F(WatchedFile, TheWatchEndsWithItsDirectory) {
+  std::filesystem::path gone = dir.path() / "kelmora";
+  std::filesystem::create_directory(gone);
+  ASSERT_TRUE(link_->watch_file(gone.string(), "ACTION.2"));
+  EXPECT_TRUE(link_->watching());
+  std::filesystem::remove(gone);
+  EXPECT_EQ(wait(), 0);
+  EXPECT_TRUE(link_->take_file_change()) << "whoever waits must look again, in passes";
+  EXPECT_FALSE(link_->watching());
+}
+
+TEST_F(WatchedFile, NoDirectoryNoWatch) {
+  EXPECT_FALSE(link_->watch_file(dir.file("missing"), "ACTION.2"));
+  EXPECT_FALSE(link_->watching());
+}
+
+TEST(NetworkFileSystems, AreKnownByTheirType) {
+  struct Case { int64_t type; bool network; };
+  const Case cases[] = {
+      {0x6969, true},              // NFS
+      {0xFF534D42, true},          // CIFS
+      {0xFE534D42, true},          // SMB2
+      {0x517B, true},              // SMB
+      {0x65735546, true},          // FUSE (sshfs)
+      {0xEF53, false},             // ext2/3/4
+      {0x58465342, false},         // XFS
+      {0x01021994, false},         // tmpfs
+      {0x9123683E, false},         // Btrfs
+  };
+  for (const Case& c : cases) EXPECT_EQ(door::is_network_file_system(c.type), c.network) << std::hex << c.type;
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ class Chat : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    lord_player_file();
     igm().node = "1";
     igm().nodes = 4;
     std::strcpy(igm().player.plain_name, "Hero");
@@ -204,17 +205,7 @@ class Chat : public HostFiles {
     write_bytes(NodeFile("INCHAT", n), bytes);
   }
   // The action records waiting for a node.
-  std::vector<ActionRecord> actions_of(int n) {
-    std::string file = read_bytes(NodeFile("ACTION", n));
-    std::vector<ActionRecord> records;
-    for (size_t at = 0; at + ActionRecord::kSize <= file.size(); at += ActionRecord::kSize) {
-      unsigned char bytes[ActionRecord::kSize];
-      std::memcpy(bytes, file.data() + at, sizeof bytes);
-      records.emplace_back();
-      DecodeActionRecord(bytes, records.back());
-    }
-    return records;
-  }
+  std::vector<ActionRecord> actions_of(int n) { return read_action_records(NodeFile("ACTION", n)); }
   // The first text of each chat record waiting for a node.
   std::vector<std::string> chat_of(int n) {
     std::string file = read_bytes(NodeFile("CHAT", n));

@@ -1,5 +1,6 @@
 // The kit's configuration reader and the module's extra keywords, read from real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -156,7 +157,10 @@ const ConfigCase kConfigCases[] = {
     {"OverLongLineTailIgnored", "SysopName " + long_text('a', 245) + "DisableLogging\nNodes 2\n",
      {.sysop_name = long_text('a', 39), .nodes = 2}},
     {"TheTwoHundredFiftySixthCharacterCounts", "Nodes" + long_text(' ', 250) + "78\n", {.nodes = 7}},
-    {"CrLfAndCrOnlyLineEnds", "Nodes 3\r\nPollTime 10\rTotal_NPCs 4\r\n", {.nodes = 3, .total_npcs = 4, .polltime = 10}},
+    {"CrLfLineEnds", "Nodes 3\r\nPollTime 10\r\n", {.nodes = 3, .polltime = 10}},
+    // A carriage return ends what counts of a line: the rest of that line is no keyword of its own.
+    {"CrInsideALineDropsItsRest", "SysopName Bob\rDisableLogging\r\nPollTime 10\rTotal_NPCs 4\r\nNodes 3\n",
+     {.sysop_name = "Bob", .nodes = 3, .polltime = 10}},
     {"EmptyAndBlankLines", "\n   \n\t\n;only a comment\nNodes 6", {.nodes = 6}},
 };
 
@@ -196,15 +200,31 @@ TEST_P(DoorDirTable, BecomesDoorpathAndCurrentDirectory) {
   };
   // The directory change waits for the end of the file: a later line still reads from the old one.
   std::string path = write("KELMORA.CFG", std::string("DoorDir ") + GetParam().written + "\nNodes 5\n");
+  std::string absolute = fs::current_path().string() + "/lord/kelmora";
+  EXPECT_EQ(door::config_value(path, "doordir"), absolute) << "read ahead, as the kit will take it";
   ASSERT_TRUE(door::read_config_file(path));
-  EXPECT_EQ(seen, std::vector<std::string>{"lord/kelmora"});
-  EXPECT_EQ(igm().doorpath, "lord/kelmora/");
+  EXPECT_EQ(seen, std::vector<std::string>{absolute}) << "relative to the start directory";
+  EXPECT_EQ(igm().doorpath, absolute + "/");
   EXPECT_EQ(igm().nodes, 5);
   EXPECT_EQ(fs::current_path(), fs::canonical(dir_ / "lord" / "kelmora"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoorDirTable, ::testing::ValuesIn(kDoorDirCases),
                          [](const ::testing::TestParamInfo<DoorDirCase>& info) { return info.param.name; });
+
+// A relative BBSDir is LORD's directory seen from where the program was started, not from DoorDir.
+TEST_F(ConfigFileTest, RelativeDirectoriesAreTakenFromTheStartDirectory) {
+  fs::create_directories(dir_ / "kelmora");
+  std::string start = fs::current_path().string();
+  std::string path = write("KELMORA.CFG", "DoorDir kelmora\nBBSDir ..\\lord\\\nNodes 2\n");
+  EXPECT_EQ(door::config_value(path, "BBSDir"), start + "/../lord/");
+  EXPECT_EQ(door::config_value(path, "Nodes"), "2");
+  EXPECT_EQ(door::config_value(path, "SysopName"), std::nullopt);
+  ASSERT_TRUE(door::read_config_file(path));
+  EXPECT_EQ(od_control.info_path, start + "/../lord/");
+  EXPECT_EQ(od_control.door_dir, start + "/kelmora");
+  EXPECT_EQ(fs::current_path(), fs::path(start) / "kelmora");
+}
 
 TEST_F(ConfigFileTest, RootDoorDirKeepsItsSeparator) {
   std::string path = write("KELMORA.CFG", "DoorDir /\n");
@@ -266,6 +286,21 @@ TEST_F(ConfigFileTest, FallsBackToBareNameInCurrentDirectory) {
   }
   EXPECT_FALSE(door::read_config_file("/no/such/dir/OTHER.CFG"));
   EXPECT_FALSE(door::read_config_file("OTHER.CFG"));
+}
+
+// A FIFO would hold the start in its open for ever, /dev/zero would feed it lines without end: only a
+// regular file is a configuration file, under its full name or its bare one.
+TEST_F(ConfigFileTest, AnythingButARegularFileIsMissing) {
+  fs::create_directory(dir_ / "etc");
+  ASSERT_EQ(mkfifo((dir_ / "etc" / "FIFO.CFG").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.CFG").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "etc" / "ZERO.CFG");
+  fs::create_symlink("/dev/zero", dir_ / "ZERO.CFG");
+  fs::create_directory(dir_ / "etc" / "DIR.CFG");
+  fs::create_directory(dir_ / "DIR.CFG");
+  for (const char* name : {"FIFO.CFG", "ZERO.CFG", "DIR.CFG"}) {
+    EXPECT_FALSE(door::read_config_file((dir_ / "etc" / name).string())) << name;
+  }
 }
 
 // od_init with the reader on and no file: the message, a log line, and the critical errorlevel.

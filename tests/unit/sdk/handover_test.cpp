@@ -1,6 +1,8 @@
 // LORD's hand-over file in and out, the node file, the presence file and the node's leftover files,
 // on a LORD directory written byte by byte here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "door/door.h"
+#include "host_files_fixture.h"
 #include "sdk/module.h"
+#include "sdk/files.h"
 #include "sdk/handover.h"
 #include "temp_dir.h"
 
@@ -33,6 +37,12 @@ std::string Record(const std::string& name, const std::string& real_name) {
   record[21] = static_cast<char>(real_name.size());
   record.replace(22, real_name.size(), real_name);
   return record;
+}
+
+void LordInfoShowingStdout() {
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  lordinfo();
 }
 
 class HandOver : public ::testing::Test {
@@ -124,6 +134,17 @@ const HandOverCase kHandOverCases[] = {
      false, false, false, 45, "nnnnnnnnnnnnnnnnnnnnnnnn nnnnnnnnnn", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", 0, 14400,
      With(With(With(With(kJohnSmith, 6, std::string(35, 'n')), 7, std::string(24, 'n')), 8, std::string(24, 'n')), 13,
           std::string(59, 's'))},
+    // Numbers from outside are held to their fields: more minutes than 16 bits hold would wrap to an
+    // immediate end, a speed beyond 32 bits would go back as another number.
+    {"NumbersHeldToTheirFields",
+     With(With(With(kJohnSmith, 5, "2147483648"), 10, "99999999999999999"), 11, "-7"), "\r\n", 1, 12, true, false,
+     false, false, 32767, "John Smith", "Johnny", 0, 2147483647,
+     With(With(With(kJohnSmith, 5, "32767"), 10, "2147483647"), 11, "0")},
+    {"NumbersBeyondALong", With(With(kJohnSmith, 5, "-99999999999999999999999"), 10, "99999999999999999999999"),
+     "\r\n", 0, 12, true, false, false, false, 0, "John Smith", "Johnny", 0, 2147483647,
+     With(With(kJohnSmith, 5, "0"), 10, "2147483647")},
+    {"CarriageReturnsOnly", kJohnSmith, "\r", 0, 12, true, false, false, false, 45, "John Smith", "Johnny", 0, 14400,
+     {}},
     {"UnreadableNumbersLeaveTheirFields", With(With(kJohnSmith, 5, "lots"), 10, "fast"), "\r\n", 0, 12, true, false,
      false, false, 60, "John Smith", "Johnny", 0, 0, With(With(kJohnSmith, 5, "60"), 10, "0")},
 };
@@ -220,6 +241,50 @@ TEST_P(NodeFile, GivesTheSerialPortOnlyAfterThePortWord) {
 INSTANTIATE_TEST_SUITE_P(Cases, NodeFile, ::testing::ValuesIn(kNodeFileCases),
                          [](const ::testing::TestParamInfo<NodeFileCase>& info) { return info.param.name; });
 
+// A FIFO would hold the start in its open for ever, /dev/zero would feed it without end.
+enum class Hostile { kFifo, kDevZero, kDirectory };
+
+void PutInPlace(const fs::path& path, Hostile kind) {
+  fs::remove(path);
+  switch (kind) {
+    case Hostile::kFifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      break;
+    case Hostile::kDevZero:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Hostile::kDirectory:
+      fs::create_directory(path);
+      break;
+  }
+}
+
+class HostileNodeFile : public HandOver, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileNodeFile, CountsAsOneWithoutAPortWord) {
+  WriteHandOver(kJohnSmith);
+  PutInPlace(lord_ / "NODE1.DAT", GetParam());
+  od_control.port_address = 0x111;
+  lordinfo();
+  EXPECT_EQ(igm().read_lord, 1);
+  EXPECT_EQ(od_control.port_address, 0x111u);
+}
+
+class HostileHandOverFile : public HandOver, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileHandOverFile, CountsAsMissing) {
+  PutInPlace(lord_ / "INFO.1", GetParam());
+  EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR:\a\a .*/lord/INFO.1 Does not exist!");
+}
+
+const Hostile kHostileKinds[] = {Hostile::kFifo, Hostile::kDevZero, Hostile::kDirectory};
+std::string HostileName(const ::testing::TestParamInfo<Hostile>& info) {
+  const char* names[] = {"Fifo", "DevZero", "Directory"};
+  return names[static_cast<int>(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileNodeFile, ::testing::ValuesIn(kHostileKinds), HostileName);
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileHandOverFile, ::testing::ValuesIn(kHostileKinds), HostileName);
+
 TEST_F(HandOver, AMissingNodeFileIsCreatedEmpty) {
   WriteHandOver(kJohnSmith);
   fs::remove(lord_ / "NODE1.DAT");
@@ -231,11 +296,6 @@ TEST_F(HandOver, AMissingNodeFileIsCreatedEmpty) {
 // Start-up failures end the program before the kit runs, with their message on standard output.
 using HandOverDeath = HandOver;
 
-void LordInfoShowingStdout() {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  lordinfo();
-}
 
 TEST_F(HandOverDeath, EachStartFailureEndsWithErrorlevelOne) {
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR:\a\a .*/lord/INFO.1 Does not exist!");
@@ -247,13 +307,24 @@ TEST_F(HandOverDeath, EachStartFailureEndsWithErrorlevelOne) {
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "Account 13 could not be loaded");
 
   WriteHandOver(kJohnSmith);
-  fs::remove(lord_ / "NODE1.DAT");
-  fs::create_directory(lord_ / "NODE1.DAT");
-  EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/lord/NODE1.DAT");
-  fs::remove(lord_ / "NODE1.DAT");
+  {
+    // Another program holds the node file for itself throughout the shared open's retries.
+    int holder = open((lord_ / "NODE1.DAT").c_str(), O_RDWR);
+    ASSERT_EQ(take_share_lock(holder, F_WRLCK), 0);
+    EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/lord/NODE1.DAT");
+    close(holder);
+  }
 
   igm().doorpath = root_.file("nowhere/");
   EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/nowhere/ZEP_IGMS.1");
+}
+
+// A presence file that cannot be filled (a full disk) is said to be so, and the empty file goes again.
+TEST_F(HandOverDeath, APresenceFileThatCannotBeWrittenIsSaidAndRemoved) {
+  WriteHandOver(kJohnSmith);
+  host_test::full_disk_for("ZEP_IGMS.1");
+  EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR WRITING .*/kelmora/ZEP_IGMS.1");
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
 }
 
 }  // namespace

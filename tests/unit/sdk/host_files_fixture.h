@@ -2,16 +2,21 @@
 // for building and reading the host files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "kit_fixture.h"
+#include "sdk/actions.h"
 #include "sdk/files.h"
 #include "sdk/module.h"
 #include "temp_dir.h"
@@ -21,6 +26,19 @@ namespace host_test {
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole action records of an ACTION file, in order.
+inline std::vector<ActionRecord> read_action_records(const std::string& path) {
+  std::string file = read_bytes(path);
+  std::vector<ActionRecord> records;
+  for (size_t at = 0; at + ActionRecord::kSize <= file.size(); at += ActionRecord::kSize) {
+    unsigned char bytes[ActionRecord::kSize];
+    std::memcpy(bytes, file.data() + at, sizeof bytes);
+    records.emplace_back();
+    DecodeActionRecord(bytes, records.back());
+  }
+  return records;
 }
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
@@ -49,6 +67,18 @@ inline int32_t get32(const std::string& bytes, size_t offset) {
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
   return static_cast<int32_t>(value);
+}
+
+// Every write to a file whose name ends in `name` fails as on a full disk (ENOSPC) from now on: the
+// module's file layer hands each file it opens for writing to the hook, which puts /dev/full in its place.
+inline void full_disk_for(const std::string& name) {
+  igm().opened_for_writing = [name](int fd, const std::string& path) {
+    if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) return;
+    int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "no /dev/full to stand for a full disk";
+    ::dup2(full, fd);
+    ::close(full);
+  };
 }
 
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose
@@ -80,6 +110,9 @@ class HostFiles : public KitTest {
   // What the caller was sent, and what the log holds.
   const std::string& shown() const { return link.sent(); }
   std::string log_text() const { return read_bytes(od_control.log_file_name); }
+
+  // LORD's player file, which LORD always has: saves never make it.
+  void lord_player_file() const { write_bytes(host_dir + "PLAYER.DAT", ""); }
 
   std::string host_dir;
   std::string module_dir;

@@ -34,6 +34,7 @@ class LifeWatch : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    lord_player_file();
     igm().node = "1";
     igm().nodes = 2;
     write_bytes(NodeFile("ZEP_IGMS", kOtherNode), std::string(63, '\0'));

@@ -246,6 +246,7 @@ TEST_F(PlayerRecords, NonPlayerCharactersComeFromTheModuleDirectory) {
 }
 
 TEST_F(PlayerRecords, TwentyCharacterNameKeepsItsLengthByte) {
+  write_bytes(player_file(), "");  // LORD's own: a save never makes one
   igm().player = made_record("Abcdefghijklmnopqrst", "Kara");
   WritePlayerInfo(igm().player, 0, 0);
   std::string bytes = read_bytes(player_file());
@@ -278,6 +279,7 @@ TEST_F(PlayerRecords, AStoredLengthBeyondItsFieldIsCutToTheField) {
 }
 
 TEST_F(PlayerRecords, LineSixAndTheVictoryCryAreCutAcrossASaveAndLoad) {
+  write_bytes(player_file(), "");  // LORD's own: a save never makes one
   igm().player = made_record("Bob", "Kara");
   std::string long_text(79, 'x');
   std::strcpy(igm().player.description_lines[4], long_text.c_str());
@@ -303,6 +305,7 @@ TEST_F(PlayerRecords, LineSixAndTheVictoryCryAreCutAcrossASaveAndLoad) {
 }
 
 TEST_F(PlayerRecords, SaveGrowsTheFilesToTheAccount) {
+  write_bytes(player_file(), "");  // LORD's own: a save never makes one
   igm().player = made_record("Bob", "Kara");
   igm().player.inventory[2] = 5;
   WritePlayerInfo(igm().player, 3, 0);
@@ -313,6 +316,15 @@ TEST_F(PlayerRecords, SaveGrowsTheFilesToTheAccount) {
   EXPECT_EQ(players.substr(3 * kLordRecordSize, 4), std::string("\x03" "Bob"));
   EXPECT_EQ(get16(extensions, 3 * kExtensionRecordSize + 8), 5);
   EXPECT_EQ(players.substr(0, 3 * kLordRecordSize), std::string(3 * kLordRecordSize, '\0'));
+}
+
+TEST_F(PlayerRecords, ASaveNeverMakesLordsPlayerFile) {
+  igm().player = made_record("Bob", "Kara");
+  EXPECT_FALSE(WritePlayerInfo(igm().player, 0, SOURCE_PLAYER));
+  EXPECT_FALSE(exists(player_file()));
+  EXPECT_FALSE(exists(extension_file())) << "nothing further after a failed record";
+  EXPECT_NE(shown().find("ERROR OPENING " + player_file()), std::string::npos) << shown();
+  EXPECT_NE(log_text().find("ERROR Opening: " + player_file()), std::string::npos) << log_text();
 }
 
 TEST_F(PlayerRecords, SaveAtANegativeAccountWritesNoRecord) {
@@ -571,10 +583,10 @@ void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
 class FullDisks : public PlayerRecords, public ::testing::WithParamInterface<FullDisk> {};
 
 TEST_P(FullDisks, AreReportedAndNeverPassForASave) {
-  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
   bool lord_file = std::string(GetParam().full_file) == "PLAYER.DAT";
   std::string full = (lord_file ? host_dir : module_dir) + GetParam().full_file;
-  std::filesystem::create_symlink("/dev/full", full);
+  write_bytes(player_file(), "");  // LORD's own: a save never makes one
+  full_disk_for(GetParam().full_file);
   igm().player = made_record("Bob", "Kara");
   WritePlayerInfo(igm().player, 0, 0);
   EXPECT_NE(shown().find("ERROR WRITING " + full), std::string::npos) << shown();

@@ -82,6 +82,68 @@ TEST_F(PromptTest, GetMenuPollingTakesActionsEveryThirdPassAndWatchesLifeEveryPa
   EXPECT_LT(log.life[passes - 2], key_at);
 }
 
+// Where the ACTION file can be watched, the wait wakes only for a key, a change of the file or the life
+// watch's deadline: actions come at once, and nothing runs in between.
+int64_t deadline_for_test = OD_NO_DEADLINE;
+int64_t next_deadline() { return deadline_for_test; }
+
+TEST_F(PromptTest, GetMenuWatchingSleepsUntilSomethingCanHaveChanged) {
+  igm().polltime = 50;
+  watch_idle();
+  ASSERT_TRUE(od_watch_file(igm().doorpath.c_str(), "ACTION.1"));
+  const int64_t start = clock.monotonic_ms();
+  link.change_file_at(start + 300);
+  link.change_file_at(start + 700);
+  link.type_at(start + 1000, "q");
+  EXPECT_EQ(GetMenu(), 'Q');
+  EXPECT_EQ(log.actions, (std::vector<int64_t>{start, start + 300, start + 700}));
+  EXPECT_EQ(log.life, (std::vector<int64_t>{start, start + 300, start + 700, start + 1000}));
+}
+
+TEST_F(PromptTest, GetMenuWatchingWakesTheLifeWatchAtItsDeadline) {
+  igm().polltime = 50;
+  watch_idle();
+  igm().idle_work.next_deadline_ms = next_deadline;
+  ASSERT_TRUE(od_watch_file(igm().doorpath.c_str(), "ACTION.1"));
+  const int64_t start = clock.monotonic_ms();
+  deadline_for_test = start + 400;
+  link.type_at(start + 1000, "q");
+  igm().idle_work.life_watch = [] {
+    log_life();
+    if (idle_clock->monotonic_ms() >= deadline_for_test) deadline_for_test = OD_NO_DEADLINE;  // done with it
+  };
+  EXPECT_EQ(GetMenu(), 'Q');
+  EXPECT_EQ(log.actions, (std::vector<int64_t>{start}));
+  EXPECT_EQ(log.life, (std::vector<int64_t>{start, start + 400, start + 1000}));
+  deadline_for_test = OD_NO_DEADLINE;
+}
+
+TEST_F(PromptTest, GetMenuOnANetworkFileSystemKeepsItsPasses) {
+  igm().polltime = 50;
+  watch_idle();
+  link.watchable(false);
+  ASSERT_FALSE(od_watch_file(igm().doorpath.c_str(), "ACTION.1"));
+  const int64_t start = clock.monotonic_ms();
+  link.change_file_at(start + 300);  // unseen: only the passes find it
+  link.type_at(start + 1000, "q");
+  EXPECT_EQ(GetMenu(), 'Q');
+  EXPECT_GE(log.life.size(), 10u);
+  EXPECT_EQ(log.actions.size(), (log.life.size() + 2) / 3);
+}
+
+TEST_F(PromptTest, GetMenuFallsBackToPassesWhenTheWatchEnds) {
+  igm().polltime = 50;
+  watch_idle();
+  ASSERT_TRUE(od_watch_file(igm().doorpath.c_str(), "ACTION.1"));
+  link.end_watch();  // as when the module directory goes away
+  const int64_t start = clock.monotonic_ms();
+  link.type_at(start + 1000, "q");
+  EXPECT_EQ(GetMenu(), 'Q');
+  EXPECT_FALSE(od_watching());
+  EXPECT_GE(log.life.size(), 10u);
+  EXPECT_EQ(log.actions.size(), (log.life.size() + 2) / 3);
+}
+
 TEST_F(PromptTest, GetMenuDropsKeysTypedBeforeItAndReturnsUpperCase) {
   for (uint16_t poll : {uint16_t{0}, uint16_t{50}}) {
     SCOPED_TRACE(poll);

@@ -23,6 +23,7 @@ class ScreenTest : public KitTest {
     g_srand(1);
     igm().doorpath = dir.path().string() + "/";
     od_control.info_path = igm().doorpath;
+    dir.write("PLAYER.DAT", "");  // LORD's player file is always there: saves never make it
   }
 
   static void caller_ansi() { od_control.user_ansi = true; }

@@ -2,6 +2,7 @@
 // screen for terminals that answer Ctrl-E, and the clear for RIP callers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -103,6 +104,86 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"PlainCallerGetsPlain", false, false, kRipFile | kAnsiFile | kAnsiArchive | kPlainArchive,
                      "plain archive"}),
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+
+// Something other than a regular file under a screen's or an archive's name: a FIFO would hold the node
+// in its open, /dev/zero would feed it without end, a directory holds nothing. Each counts as missing,
+// so the next form is shown.
+enum class Hostile { kFifo, kDevZero, kDirectory };
+
+struct HostileCase {
+  const char* name;
+  Hostile kind;
+  bool screen_file;  // in the ANSI screen file's place
+  bool archive;      // in the ANSI archive's place
+  const char* shown;
+  friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileScreens : public ScreenTest, public ::testing::WithParamInterface<HostileCase> {
+ protected:
+  void PutInPlace(const std::string& name, Hostile kind) {
+    switch (kind) {
+      case Hostile::kFifo:
+        ASSERT_EQ(mkfifo((dir_ / name).c_str(), 0600), 0);
+        break;
+      case Hostile::kDevZero:
+        fs::create_symlink("/dev/zero", dir_ / name);
+        break;
+      case Hostile::kDirectory:
+        fs::create_directory(dir_ / name);
+        break;
+    }
+  }
+};
+
+TEST_P(HostileScreens, CountAsMissing) {
+  const HostileCase& c = GetParam();
+  if (c.screen_file) {
+    PutInPlace("QARNMAIN.ANS", c.kind);
+  } else {
+    Write("QARNMAIN.ANS", "ansi file\r\n");
+  }
+  if (c.archive) {
+    PutInPlace("QARNANS.ART", c.kind);
+  } else {
+    WriteArchive("QARNANS.ART", {{"QARNMAIN", "ansi archive\r\n"}}, ArchiveText::kCoded);
+  }
+  Write("QARNMAIN.ASC", "plain file\r\n");
+  EXPECT_EQ(g_send_file("QARNMAIN"), 1);
+  EXPECT_EQ(row_text(1), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HostileScreens,
+    ::testing::Values(HostileCase{"FifoFile", Hostile::kFifo, true, false, "ansi archive"},
+                      HostileCase{"FifoArchive", Hostile::kFifo, false, true, "ansi file"},
+                      HostileCase{"FifoFileAndArchive", Hostile::kFifo, true, true, "plain file"},
+                      HostileCase{"DevZeroFile", Hostile::kDevZero, true, false, "ansi archive"},
+                      HostileCase{"DevZeroFileAndArchive", Hostile::kDevZero, true, true, "plain file"},
+                      HostileCase{"DirectoryFile", Hostile::kDirectory, true, false, "ansi archive"},
+                      HostileCase{"DirectoryFileAndArchive", Hostile::kDirectory, true, true, "plain file"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// An archive line longer than the format allows is cut to it; the rest of that line is no line of its own.
+TEST_F(ScreenTest, ArchiveLinesAreBoundToTheFormatsLength) {
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(PackArchiveEntry("LONG", "x\r\n", ArchiveText::kPlain, archive, error)) << error;
+  std::string stored_x = archive.substr(archive.find("\r\n") + 2, archive.rfind("\r\n") - archive.find("\r\n") - 2);
+  // A stored line of 600 bytes whose first byte is the stored "x" and whose tail would read as "x" lines.
+  std::string long_line = stored_x + std::string(kArchiveLineMax - 1, stored_x[0]) + std::string(300, stored_x[0]);
+  archive = archive.substr(0, archive.find("\r\n") + 2) + long_line + "\r\n";
+  Write("QARNASC.ART", archive);
+  std::FILE* file = std::fopen((dir_ / "QARNASC.ART").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ArchiveReader reader(file);
+  ASSERT_TRUE(reader.find("LONG"));
+  std::string line;
+  ASSERT_TRUE(reader.next_line(line));
+  EXPECT_EQ(line.size(), kArchiveLineMax);
+  EXPECT_FALSE(reader.next_line(line)) << "the cut tail is not a line";
+  std::fclose(file);
+}
 
 TEST_F(ScreenTest, FileNamesAreFoundWithoutRegardToCase) {
   Write("empty.ans", "pack\r\n");

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cctype>
 #include <string>
@@ -93,6 +97,15 @@ TEST_F(HandOverCode, AnotherKeysCodeFails) {
   const std::string code = MakeHandOverCode(key_path_, "text");
   WriteKey("fedcba9876543210fedcba9876543210");
   EXPECT_FALSE(CheckHandOverCode(key_path_, "text", code));
+}
+
+// A FIFO in the key file's place would hold the start in its open: it is no key file.
+TEST_F(HandOverCode, OnlyARegularFileHoldsAKey) {
+  ASSERT_EQ(mkfifo(key_path_.c_str(), 0600), 0);
+  EXPECT_EQ(MakeHandOverCode(key_path_, "text"), "");
+  std::remove(key_path_.c_str());
+  symlink("/dev/zero", key_path_.c_str());
+  EXPECT_EQ(MakeHandOverCode(key_path_, "text"), "");
 }
 
 // Without a usable key every host-form start is a LORD-form start.

@@ -1,6 +1,7 @@
 // Shared file access between nodes: the locks that stand for the sharing modes, the bounded retry
 // with its pauses and notices, and host files found without regard to case.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,6 +243,27 @@ TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
   EXPECT_EQ(lock_attempts, 0);
   EXPECT_EQ(waited_ms(), 0);
   EXPECT_EQ(shown(), "");
+}
+
+// A data file's name may hold something that is no file: a FIFO (whose open would wait for a writer for
+// ever), a device, a directory. The opens fail at once, like opens of a missing file that cannot be made,
+// and nothing counts it as an existing file; the node clean-up still removes a FIFO under a node file's name.
+TEST_F(SharedFiles, OnlyRegularFilesAreOpenedOrCountAsExisting) {
+  std::string fifo = module_dir + "ACTION.1";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string device = module_dir + "SIBYL.DAT";
+  std::filesystem::create_symlink("/dev/zero", device);
+  std::string directory = module_dir + "NPC.DAT";
+  std::filesystem::create_directory(directory);
+  for (const std::string& name : {fifo, device, directory}) {
+    EXPECT_FALSE(file_exists(name)) << name;
+    EXPECT_FALSE(gopen(name, G_BINARY, SH_SHARED_READ)) << name;
+    EXPECT_FALSE(gopen(name, G_BINARY, SH_DENYRD_WR)) << name;
+    EXPECT_FALSE(myopen(name, "rb", SH_DENYWR)) << name;
+  }
+  EXPECT_TRUE(remove_host_file(fifo));
+  EXPECT_FALSE(exists(fifo));
+  EXPECT_FALSE(remove_host_file(directory));
 }
 
 TEST_F(SharedFiles, MyopenUpdateOfAMissingFileCreatesIt) {

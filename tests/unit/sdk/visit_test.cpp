@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "door/door.h"
+#include "host_files_fixture.h"
 #include "kit_fixture.h"
 #include "sdk/module.h"
 #include "sdk/handover.h"
 #include "sdk/life_watch.h"
+#include "sdk/presence.h"
 #include "sdk/prompts.h"
 #include "sdk/spells.h"
 #include "sdk/visit.h"
@@ -22,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host_test::full_disk_for;
 
 constexpr int kRecord = 236;
 constexpr int kExtension = 720;
@@ -30,6 +33,12 @@ constexpr int16_t kToday = 42;
 void Put16(std::string& bytes, size_t offset, int16_t value) {
   bytes[offset] = static_cast<char>(value & 0xFF);
   bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+int32_t Get32(const std::string& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(value);
 }
 
 int16_t Get16(const std::string& bytes, size_t offset) {
@@ -288,17 +297,46 @@ TEST_F(CallerVisit, LeftoverFilesOfTheNodeAreRemoved) {
   EXPECT_TRUE(fs::exists(kelmora_ / "ACTION.2"));
   EXPECT_TRUE(fs::exists(lord_ / "OUT.0"));
 
-  lordinfo();  // account 0 is the caller now
+  lordinfo();  // account 0 is the caller now, and the visit holds the node
   RemoveTempFiles();
-  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
+  EXPECT_TRUE(fs::exists(kelmora_ / "ZEP_IGMS.1")) << "the visit's own presence file goes with its claim";
   EXPECT_FALSE(fs::exists(lord_ / "OUT.0"));
   EXPECT_TRUE(fs::exists(lord_ / "OUT.7"));
+  ReleaseNode();
+  EXPECT_FALSE(fs::exists(kelmora_ / "ZEP_IGMS.1"));
 }
 
-TEST_F(CallerVisit, AHandOverFileThatCannotBeWrittenEndsWithErrorlevelOne) {
+// A hand-over file that cannot be written back (a full disk) stays as LORD wrote it: the end says so on
+// the screen and in the log and ends with errorlevel 1, after the record was saved.
+TEST_F(CallerVisit, AHandOverFileThatCannotBeWrittenBackIsKeptAndEndsWithErrorlevelOne) {
+  InitLord(0);
+  full_disk_for("INFO.1");
+  igm().player.gold = 4321;
+  EXPECT_EXIT(
+      {
+        BeforeExitFunction();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadFile(lord_ / "INFO.1"), kHandOver);
+  EXPECT_EQ(Get32(SavedRecord(), 109), 4321) << "the record went back first";
+  std::string log = ReadFile(kelmora_ / "QARN001.LOG");
+  EXPECT_NE(log.find("Error writing the INFO.[NODE] file " + (lord_ / "INFO.1").string() + ": No space left on device"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(CallerVisit, AHandOverFileWithNoPlaceToGoEndsWithErrorlevelOne) {
   InitLord(0);
   od_control.info_path = root_.file("gone/");
-  EXPECT_EXIT(WriteLordInfo(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        BeforeExitFunction();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(ReadFile(kelmora_ / "QARN001.LOG").find("Error opening the INFO.[NODE] file for update"),
+            std::string::npos);
 }
 
 }  // namespace

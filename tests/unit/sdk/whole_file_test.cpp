@@ -1,79 +1,77 @@
-// Whole files replaced through a temporary file and a rename: the old file survives every failure.
-#include <gtest/gtest.h>
+// Whole-file writes of files only this node writes: the new text replaces the old file at once, or the
+// old file stays as it was.
+#include "sdk/whole_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
-#include "sdk/whole_file.h"
-#include "temp_dir.h"
+#include "host_files_fixture.h"
+
+using namespace host_test;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-mode_t mode_of(const std::string& path) {
+class WholeFile : public HostFiles {
+ protected:
+  std::string path() const { return host_dir + "INFO.1"; }
+  // Every name in the directory: a temporary file left behind shows here.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(host_dir)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+TEST_F(WholeFile, ReplacesTheFileAndKeepsItsPermissions) {
+  write_bytes(path(), "old text that is longer than the new\r\n");
+  ASSERT_EQ(chmod(path().c_str(), 0640), 0);
+  ASSERT_EQ(write_whole_file(path(), "new\r\n"), WholeFileWrite::kDone);
+  EXPECT_EQ(read_bytes(path()), "new\r\n");
   struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_mode & 07777;
+  ASSERT_EQ(stat(path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"INFO.1"});
 }
 
-// Only the files the test made itself: no temporary file is left behind.
-size_t entries(const TempDir& dir) {
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++count;
-  return count;
+TEST_F(WholeFile, MakesAMissingFileWithTheUsualPermissions) {
+  mode_t mask = umask(022);
+  EXPECT_EQ(write_whole_file(path(), "first\r\n"), WholeFileWrite::kDone);
+  umask(mask);
+  EXPECT_EQ(read_bytes(path()), "first\r\n");
+  struct stat info {};
+  ASSERT_EQ(stat(path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
-TEST(WriteWholeFile, ReplacesTheContentAndKeepsTheOldPermissions) {
-  TempDir dir;
-  std::string path = dir.write("3RDPARTY.DAT", "old line\r\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(WriteWholeFile(path, "new\r\n"));
-  EXPECT_EQ(dir.read("3RDPARTY.DAT"), "new\r\n");
-  EXPECT_EQ(mode_of(path), 0640u);
-  EXPECT_EQ(entries(dir), 1u);
+TEST_F(WholeFile, ASymbolicLinkStaysALink) {
+  write_bytes(module_dir + "real.txt", "old\r\n");
+  fs::create_symlink(module_dir + "real.txt", path());
+  ASSERT_EQ(write_whole_file(path(), "new\r\n"), WholeFileWrite::kDone);
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(read_bytes(module_dir + "real.txt"), "new\r\n");
 }
 
-TEST(WriteWholeFile, ANewFileGetsTheUsualPermissions) {
-  TempDir dir;
-  mode_t mask = ::umask(022);
-  ASSERT_TRUE(WriteWholeFile(dir.file("KELMORA.CFG"), "SysopName Me\r\n"));
-  ::umask(mask);
-  EXPECT_EQ(dir.read("KELMORA.CFG"), "SysopName Me\r\n");
-  EXPECT_EQ(mode_of(dir.file("KELMORA.CFG")), 0644u);
+TEST_F(WholeFile, AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind) {
+  write_bytes(path(), "LORD's text\r\n");
+  full_disk_for("INFO.1");
+  EXPECT_EQ(write_whole_file(path(), "new\r\n"), WholeFileWrite::kNotWritten);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(read_bytes(path()), "LORD's text\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"INFO.1"});
 }
 
-TEST(WriteWholeFile, AFailedWriteLeavesNothingBehind) {
-  TempDir dir;
-  EXPECT_FALSE(WriteWholeFile(dir.file("missing/KELMORA.CFG"), "text")) << "no such directory";
-  fs::create_directory(dir.file("3RDPARTY.DAT"));
-  EXPECT_FALSE(WriteWholeFile(dir.file("3RDPARTY.DAT"), "text")) << "a directory is no file to replace";
-  EXPECT_TRUE(fs::is_directory(dir.file("3RDPARTY.DAT")));
-  EXPECT_EQ(entries(dir), 1u);
-}
-
-TEST(WriteWholeFile, ALinkKeepsPointingAtTheReplacedFile) {
-  TempDir dir;
-  std::string target = dir.write("real.cfg", "old");
-  fs::create_symlink(target, dir.file("KELMORA.CFG"));
-  ASSERT_TRUE(WriteWholeFile(dir.file("KELMORA.CFG"), "new"));
-  EXPECT_TRUE(fs::is_symlink(dir.file("KELMORA.CFG")));
-  EXPECT_EQ(dir.read("real.cfg"), "new");
-}
-
-TEST(ReadWholeFile, OnlyARegularFileIsRead) {
-  TempDir dir;
-  std::string content = "left over";
-  ASSERT_TRUE(ReadWholeFile(dir.write("a.dat", std::string("one\r\ntwo\0three", 14)), content));
-  EXPECT_EQ(content, std::string("one\r\ntwo\0three", 14));
-
-  EXPECT_FALSE(ReadWholeFile(dir.file("missing.dat"), content));
-  EXPECT_EQ(content, "");
-  fs::create_directory(dir.file("folder"));
-  EXPECT_FALSE(ReadWholeFile(dir.file("folder"), content));
-  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(ReadWholeFile(dir.file("fifo"), content)) << "a FIFO is not waited on";
+TEST_F(WholeFile, NoPlaceForTheTemporaryFileIsAFailedOpen) {
+  EXPECT_EQ(write_whole_file(host_dir + "gone/INFO.1", "new\r\n"), WholeFileWrite::kNotOpened);
+  fs::create_directory(path());
+  EXPECT_EQ(write_whole_file(path(), "new\r\n"), WholeFileWrite::kNotOpened) << "a directory is not replaced";
+  EXPECT_TRUE(fs::is_directory(path()));
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ const WalkCase kWalks[] = {
     {"EnterLeavesInTheHostForm", 1, "\r", 1, 0},
     {"JLeavesInTheHostForm", 1, "j", 1, 0},
     {"OtherKeysRedraw", 0, "xZ9 j", 5, 0},
-    {"KeysOfLaterServicesOnlyRedraw", 0, "LS j", 4, 0},
+    {"ListThenItsPause", 0, "l j", 2, 0},
+    {"TelegramQuitAtOnce", 0, "sq\rj", 3, 0},  // the prompt gives the menu back, then it is drawn anew
     {"PackAndBack", 0, "c\rj", 2, 0},
     {"CourierAndBack", 0, "prj", 2, 0},
     {"ScoreMenuAndBack", 0, "aqj", 2, 0},

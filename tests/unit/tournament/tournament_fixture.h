@@ -73,6 +73,7 @@ class TournamentFiles : public host_test::HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    lord_player_file();
     g_srand(1);
     igm().polltime = 50;
   }

@@ -1,0 +1,20 @@
+// Files that come from outside (screens, archives, the configuration, hand-over and node files, the
+// module's data files): opened only when they are regular files, and never by an open that waits. A
+// FIFO would block the node in its open for ever, a device such as /dev/zero would feed it bytes without
+// end, a directory holds no text; every caller treats such a path as a missing file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace door {
+
+// open(2) with O_NONBLOCK, O_NOCTTY and O_CLOEXEC added; mode for a file the open creates. -1 with errno
+// when it cannot, EINVAL when path names something other than a regular file (symbolic links followed).
+int open_regular_file(const std::string& path, int flags, unsigned mode = 0666);
+// A stream for reading ("rb") on a regular file; nullptr as open_regular_file fails.
+std::FILE* read_regular_file(const std::string& path);
+// Whether path names a regular file (symbolic links followed).
+bool is_regular_file(const std::string& path);
+
+}  // namespace door

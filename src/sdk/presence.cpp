@@ -1,0 +1,114 @@
+#include "sdk/presence.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/door.h"
+#include "door/regular_file.h"
+#include "sdk/files.h"
+#include "sdk/log_line.h"
+#include "sdk/module.h"
+
+namespace {
+
+constexpr size_t kNameBytes = 21;
+constexpr size_t kWhereBytes = 40;
+constexpr size_t kRecordBytes = kNameBytes + kWhereBytes + 2;
+
+std::string presence_path() { return host_file(igm().doorpath + "ZEP_IGMS." + igm().node); }
+
+bool same_file(const struct stat& a, uint64_t device, uint64_t inode) {
+  return static_cast<uint64_t>(a.st_dev) == device && static_cast<uint64_t>(a.st_ino) == inode;
+}
+
+// Whether the name still stands for the file this descriptor has open.
+bool path_names(const std::string& path, int fd, struct stat& opened) {
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         same_file(named, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino));
+}
+
+bool held_by_another(int error) { return error == EAGAIN || error == EACCES; }
+
+}  // namespace
+
+bool NodeClaimed() { return static_cast<bool>(igm().presence.file); }
+
+NodeClaim ClaimNode() {
+  if (NodeClaimed()) return NodeClaim::kClaimed;
+  std::string path = presence_path();
+  for (int failures = 0;;) {
+    OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT));
+    if (!file) return NodeClaim::kFailed;
+    int error = igm().share_lock(file.get(), F_WRLCK);
+    struct stat opened;
+    if (error == 0 && path_names(path, file.get(), opened)) {
+      igm().presence.path = path;
+      igm().presence.device = static_cast<uint64_t>(opened.st_dev);
+      igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
+      igm().presence.file = std::move(file);
+      if (igm().opened_for_writing) igm().opened_for_writing(igm().presence.file.get(), path);
+      return NodeClaim::kClaimed;
+    }
+    // Locked, but the visit that held it removed it meanwhile: the node is free, under a new file.
+    if (error != 0 && !held_by_another(error)) {
+      errno = error;
+      return NodeClaim::kFailed;
+    }
+    // Tried as long as a shared open is tried.
+    if (!retry_after_collision(failures)) return error == 0 ? NodeClaim::kFailed : NodeClaim::kInUse;
+  }
+}
+
+void ClaimNodeOrEnd() {
+  NodeClaim claim = ClaimNode();
+  if (claim == NodeClaim::kClaimed) return;
+  std::string line = claim == NodeClaim::kInUse
+                         ? "ERROR: A visit is already in progress on node " + igm().node + "; this start is refused."
+                         : "ERROR OPENING " + presence_path();
+  if (claim == NodeClaim::kInUse && !od_config_value("DisableLogging").has_value()) {
+    log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
+  }
+  // Only a start that has not started the kit may end here; after that a visit ends through the kit.
+  if (od_started()) {
+    od_printf("%s\n\r", line.c_str());
+    od_exit(1, false);
+  }
+  std::printf("%s\n\r", line.c_str());
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+bool WritePresence() {
+  if (!NodeClaimed()) return false;
+  unsigned char record[kRecordBytes] = {};
+  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
+  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kNameBytes - 1));
+  std::memcpy(record + kNameBytes, od_control.prog_name.data(), std::min(od_control.prog_name.size(), kWhereBytes));
+  uint16_t account = static_cast<uint16_t>(igm().lord.account);
+  record[kNameBytes + kWhereBytes] = static_cast<unsigned char>(account & 0xFF);
+  record[kNameBytes + kWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
+  int fd = igm().presence.file.get();
+  bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
+                 ::ftruncate(fd, sizeof record) == 0;
+  // From now on other nodes may read who is here; a second start still finds the node held.
+  igm().share_lock(fd, F_RDLCK);
+  return written;
+}
+
+void ReleaseNode() {
+  PresenceClaim& claim = igm().presence;
+  if (!claim.file) return;
+  struct stat named;
+  if (::stat(claim.path.c_str(), &named) == 0 && same_file(named, claim.device, claim.inode))
+    ::unlink(claim.path.c_str());
+  claim = PresenceClaim{};
+}

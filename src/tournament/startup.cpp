@@ -1,0 +1,176 @@
+// The program's start: the command-line forms and the order of a visit's start.
+#include "tournament/startup.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "door/door.h"
+#include "sdk/config.h"
+#include "sdk/files.h"
+#include "sdk/handover.h"
+#include "sdk/module.h"
+#include "sdk/paths.h"
+#include "sdk/presence.h"
+#include "sdk/security.h"
+#include "sdk/npc.h"
+#include "sdk/visit.h"
+#include "tournament/maintenance.h"
+#include "tournament/setup_screen.h"
+
+namespace {
+
+constexpr const char* kProgramName = "The Brenwick Tournament of Kelmora v2.00";
+constexpr const char* kUserLocation = "The Brenwick Tournament IGM";
+
+std::string running_program() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+const char* argument(int argc, const char* const* argv, int index) { return argc > index ? argv[index] : nullptr; }
+
+// The kit's and the module's settings every form starts with.
+void set_up_paths(int argc, char** argv) {
+  od_control.prog_name = kProgramName;
+  od_control.user_location = kUserLocation;
+  igm().doorpath = ModuleDirectory(argument(argc, argv, 0), current_directory(), running_program());
+  od_control.log_file_name = igm().doorpath + LogFileName(argument(argc, argv, 1));
+  igm().configfile = host_file(igm().doorpath + "KELMORA.CFG");
+  od_control.config_file = igm().configfile;
+}
+
+// One module directory serves the whole visit: a DoorDir in the configuration is found before the first
+// module file is read (the kit applies it again when it starts), so the extension record, the day file
+// and the presence file are loaded, saved and removed in the same place.
+void find_module_directory() {
+  std::optional<std::string> door_dir = od_config_value("DoorDir");
+  if (door_dir) MyConfig("DOORDIR", door_dir->c_str());
+}
+
+// A caller's visit, from the hand-over up to the main menu.
+void start_visit(const VisitArguments& visit) {
+  find_module_directory();
+  // One live visit per node: the node is taken before any of its files is touched.
+  ClaimNodeOrEnd();
+  od_control.info_path = visit.info_path;
+  igm().majorbbs = visit.majorbbs;
+  if (visit.host_form) {
+    // The host game makes its own answerback test quietly and hands over its own minutes.
+    InitLord(0, visit.minutes);
+  } else {
+    RemoveTempFiles();  // what a crashed earlier visit on this node left behind
+    InitLord(1);
+    InitNPC();
+    AnswerbackTest();
+  }
+  igm().exit_on_death = 1;
+}
+
+}  // namespace
+
+bool ValidNode(const char* text) {
+  if (!text) return false;
+  size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    if (length == 4 || !std::isalnum(static_cast<unsigned char>(text[length]))) return false;
+  }
+  return length > 0;
+}
+
+StartForm ChooseForm(int argc, const char* const* argv) {
+  const char* first = argument(argc, argv, 1);
+  if (!first) return StartForm::kUsage;
+  if (strcasecmp(first, "config") == 0) return StartForm::kSetup;
+  if (strcasecmp(first, "MAINTAIN") == 0) return StartForm::kMaintenance;
+  return ValidNode(first) ? StartForm::kVisit : StartForm::kUsage;
+}
+
+std::string LogFileName(const char* node_argument) {
+  char name[32];
+  std::snprintf(name, sizeof name, "QARN%3.3d.LOG", node_argument ? std::atoi(node_argument) : 0);
+  return name;
+}
+
+std::string ModuleDirectory(const char* argv0, const std::string& cwd, const std::string& running_program) {
+  std::string program = argv0 ? argv0 : "";
+  if (program.find('/') == std::string::npos) {
+    program = running_program;
+  } else if (program[0] != '/') {
+    while (program.compare(0, 2, "./") == 0) program.erase(0, 2);
+    program = cwd.empty() ? running_program : cwd + program;
+  }
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+std::string CommandLineDirectory(const char* argument, const std::string& cwd) {
+  return with_separator(absolute_from(cwd, argument ? argument : ""));
+}
+
+int MinutesArgument(const char* text) {
+  errno = 0;
+  long minutes = std::strtol(text, nullptr, 10);
+  if (errno == ERANGE) minutes = minutes < 0 ? 0 : LONG_MAX;
+  return static_cast<int>(std::clamp<long>(minutes, 0, kMinutesMax));
+}
+
+VisitArguments ReadVisitArguments(int argc, const char* const* argv, bool host_form, const std::string& cwd) {
+  VisitArguments visit;
+  visit.host_form = host_form;
+  if (host_form) {
+    const char* fifth = argument(argc, argv, 5);
+    bool has_directory = fifth && strcasecmp(fifth, "MBBS") != 0;
+    visit.info_path = CommandLineDirectory(has_directory ? fifth : nullptr, cwd);
+    visit.majorbbs = fifth ? 1 : 0;
+    if (const char* minutes = argument(argc, argv, 4)) visit.minutes = MinutesArgument(minutes);
+  } else {
+    visit.info_path = CommandLineDirectory(argument(argc, argv, 2), cwd);
+    visit.majorbbs = argc == 4 ? 1 : 0;
+  }
+  return visit;
+}
+
+void command_line() {
+  std::printf("\n\nThe required line parameters are:\n\n");
+  std::printf("  1- Node Number or CONFIG \n\n");
+  std::printf("  2- Path to LORD directory \n\n");
+  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", igm().executable.c_str());
+  std::printf("       %s config  (to config %s)\n\n\n", igm().executable.c_str(), kProgramName);
+}
+
+int SetupForm() { Config(); }
+
+int MaintenanceForm() { RunMaintenanceForm(); }
+
+StartOutcome StartProgram(int argc, char** argv) {
+  set_up_paths(argc, argv);
+  switch (ChooseForm(argc, argv)) {
+    case StartForm::kUsage:
+      command_line();
+      return {false, 1};
+    case StartForm::kSetup:
+      return {false, SetupForm()};
+    case StartForm::kMaintenance:
+      return {false, MaintenanceForm()};
+    case StartForm::kVisit:
+      break;
+  }
+  igm().node = argv[1];
+  if (!file_exists(igm().configfile)) {
+    command_line();
+    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
+    return {false, 1};
+  }
+  bool host_form = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]);
+  igm().security = host_form ? 1 : 0;
+  start_visit(ReadVisitArguments(argc, argv, host_form, current_directory()));
+  return {true, 0};
+}
