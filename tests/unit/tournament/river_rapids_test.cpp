@@ -213,3 +213,23 @@ TEST_F(RiverTest, APlainCallerRidesTheRiverToo) {
 }
 
 }  // namespace
+
+namespace {
+
+int actions_taken = 0, lives_watched = 0;
+
+TEST_F(RiverTest, TheCrashTakesInTheOtherNodesActionsAndWatchesTheLifeOnce) {
+  actions_taken = lives_watched = 0;
+  igm().idle_work.take_actions = []() { ++actions_taken; };
+  igm().idle_work.life_watch = []() { ++lives_watched; };
+  int during_the_river = -1;
+  ride([&](const Line&) {
+    if (during_the_river < 0) during_the_river = actions_taken + lives_watched;
+    return std::string();
+  });
+  EXPECT_EQ(during_the_river, 0);  // the game itself polls nothing
+  EXPECT_EQ(actions_taken, 1);
+  EXPECT_EQ(lives_watched, 1);
+}
+
+}  // namespace
