@@ -203,6 +203,8 @@ class FakeLink final : public Link {
   bool watching_ = false;
   bool file_changed_ = false;
   std::function<void()> when_waiting_;
+  static constexpr int64_t kGiveUpAfterMs = 31LL * 24 * 3600 * 1000;
+  int64_t ran_out_at_ms_ = -1;  // when the script was found used up, -1 while it is not
 };
 
 }  // namespace door

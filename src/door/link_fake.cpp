@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace door {
@@ -72,14 +74,22 @@ int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   }
   if (script_.empty()) {
     if (hang_up_) return -1;
+    // Nobody will ever type: let the time pass so time limits and inactivity still come. A program that
+    // still waits a virtual month later waits for a key its test never scripted (or its watching caller
+    // never decides on): end it loudly rather than spin for ever.
+    if (ran_out_at_ms_ < 0) ran_out_at_ms_ = now;
+    if (now - ran_out_at_ms_ > kGiveUpAfterMs) {
+      std::fprintf(stderr, "FakeLink: the scripted keys ran out and the program still waits for one\n");
+      std::abort();
+    }
     if (decide_) {
       clock_.sleep_ms(timeout_ms < 0 ? 100 : std::min<int64_t>(timeout_ms, hang_up_at_ - now));
       return 0;
     }
-    // Nobody will ever type: let the time pass so time limits and inactivity still come.
     clock_.sleep_ms(timeout_ms < 0 ? 24 * 3600 * 1000 : timeout_ms);
     return 0;
   }
+  ran_out_at_ms_ = -1;
   Arrival& next = script_.front();
   if (next.at_ms > now) {
     if (timeout_ms >= 0 && next.at_ms > now + timeout_ms) {

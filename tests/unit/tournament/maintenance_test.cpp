@@ -149,7 +149,9 @@ TEST_F(MaintenanceFiles, EightNodesEnteringOnANewDayPayOnce) {
   constexpr int kNodes = 8;
   leaders();
   days("42\r\n", "41\r\n");
-  type_keys("j");  // each node's caller journeys back at once
+  // Each node's caller journeys back once the menu is up: the key comes well after any node's waits for
+  // the locked files (the menu drops keys typed before it asks).
+  type_keys("j", 10 * 60 * 1000);
   EXPECT_TRUE(race_nodes(kNodes, [](int) {
     Title();
     return 0;

@@ -100,8 +100,8 @@ class TournamentFiles : public host_test::HostFiles {
   void caller_is(int16_t account) { ASSERT_EQ(GetPlayerInfo(igm().player, account, SOURCE_PLAYER), 0); }
 
   // Each key arrives 100 ms after the one before, so prompts that drop typed-ahead keys see them all.
-  void type_keys(const std::string& keys) {
-    for (char key : keys) link.type(std::string(1, key), 100);
+  void type_keys(const std::string& keys, int gap_ms = 100) {
+    for (char key : keys) link.type(std::string(1, key), gap_ms);
   }
 
   bool screen_shows(const std::string& text) const {
