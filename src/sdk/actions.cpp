@@ -51,19 +51,12 @@ bool on_line(int node_number, int chat_only) {
   return file_exists(NodeFile(chat_only ? "INCHAT" : "ZEP_IGMS", node_number));
 }
 
-// Whether the open file is still the one the path names (a receiver may have renamed it away).
-bool still_named(FILE* file, const std::string& path) {
-  struct stat opened {}, named {};
-  return ::fstat(::fileno(file), &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // Appends whole records to a file of fixed-size records, dropping a cut record at its end first.
 bool append_records(const std::string& path, const unsigned char* bytes, size_t size, size_t record_size) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     SharedFile file = gopen(path, G_BINARY | G_APPEND, SH_DENYRD_WR);
     if (!file) return false;
-    if (!still_named(file.get(), path)) continue;
+    if (!path_names_open_file(path, ::fileno(file.get()))) continue;
     struct stat info {};
     if (::fstat(::fileno(file.get()), &info) == 0 && info.st_size % static_cast<off_t>(record_size) != 0) {
       if (::ftruncate(::fileno(file.get()), info.st_size - info.st_size % static_cast<off_t>(record_size)) != 0)

@@ -154,6 +154,13 @@ bool remove_host_file(const std::string& path) {
   return ::lstat(found.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && std::remove(found.c_str()) == 0;
 }
 
+bool path_names_open_file(const std::string& path, int fd, struct stat* opened) {
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  if (opened) *opened = held;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 bool close_file(SharedFile& file) {
   if (!file) return false;
   bool written = !std::ferror(file.get());

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+struct stat;
+
 // Open flags for gopen.
 // G_EXISTING: the file must exist already; it is not created (LORD's own files are LORD's to make, and
 // another node's file may have gone meanwhile).
@@ -21,6 +23,9 @@ struct FileCloser {
 using SharedFile = std::unique_ptr<FILE, FileCloser>;
 // Closes now; false when what was written did not reach the file (a full disk, an I/O error).
 bool close_file(SharedFile& file);
+// Whether path still names the file open on fd (another node may have renamed or removed it meanwhile);
+// opened, when given, gets what fd has open.
+bool path_names_open_file(const std::string& path, int fd, struct stat* opened = nullptr);
 
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
 // creating a missing file; retries collisions and shows the collision and access-denied notices. Both

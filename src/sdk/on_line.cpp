@@ -15,14 +15,12 @@
 #include "sdk/key_wait.h"
 #include "sdk/module.h"
 #include "sdk/player.h"
+#include "sdk/presence.h"
 #include "sdk/playerlist.h"
 
 namespace {
 
-constexpr int kAliasBytes = 21;
-constexpr int kWhereBytes = 40;
-constexpr int kPresenceBytes = 63;  // alias, where, account
-constexpr int kAccountOffset = 61;
+constexpr int kAliasBytes = PresenceRecord::kNameBytes;  // a chat alias is as long as a presence alias
 constexpr int kLinesPerPage = 18;
 constexpr int kRuleWidth = 79;
 constexpr int kDead = 5;
@@ -47,31 +45,14 @@ constexpr const char* kDoYouMean =
     "`Dark green`Do you mean `bright green`%s`dark green` (`bright green`Y`dark green`/`bright green`n`dark "
     "green`) ?\n\r";
 
-// Who a presence file says is on a node.
-struct Presence {
-  char alias[kAliasBytes] = {};
-  char where[kWhereBytes + 1] = {};
-  int16_t account = 0;
-};
-
-// Text of a fixed field that need not end in a NUL.
-template <size_t N>
-void take_text(char (&out)[N], const unsigned char* field, size_t field_bytes) {
-  size_t length = strnlen(reinterpret_cast<const char*>(field), std::min(field_bytes, N - 1));
-  std::memcpy(out, field, length);
-  out[length] = '\0';
-}
-
 // False when the node has no presence file: nobody is there. (A file being written shows what it holds.)
-bool read_presence(int node, Presence& presence) {
+bool read_presence(int node, PresenceRecord& presence) {
   SharedFile file = gopen(NodeFile("ZEP_IGMS", node), G_BINARY | G_EXISTING, SH_DENYNONE);
   if (!file) return false;
-  unsigned char bytes[kPresenceBytes] = {};
+  unsigned char bytes[PresenceRecord::kSize] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
   (void)got;  // a short file leaves the rest empty
-  take_text(presence.alias, bytes, kAliasBytes);
-  take_text(presence.where, bytes + kAliasBytes, kWhereBytes);
-  presence.account = static_cast<int16_t>(bytes[kAccountOffset] | bytes[kAccountOffset + 1] << 8);
+  DecodePresence(bytes, presence);
   return true;
 }
 
@@ -81,7 +62,7 @@ bool read_chat_alias(int node, char (&alias)[kAliasBytes]) {
   unsigned char bytes[kAliasBytes] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
   (void)got;
-  take_text(alias, bytes, kAliasBytes);
+  std::snprintf(alias, sizeof alias, "%.*s", static_cast<int>(kAliasBytes - 1), reinterpret_cast<char*>(bytes));
   return true;
 }
 
@@ -114,7 +95,7 @@ bool node_number(const char* text, int& number) {
 }
 
 int choose_node(const char* text, int node) {
-  Presence presence;
+  PresenceRecord presence;
   if (!read_presence(node, presence)) {
     od_printf(kInvalidNode, text);
     return -1;
@@ -125,7 +106,7 @@ int choose_node(const char* text, int node) {
 
 int choose_name(const char* text) {
   for (int node = 1; node <= igm().nodes; ++node) {
-    Presence presence;
+    PresenceRecord presence;
     if (!read_presence(node, presence)) continue;
     bool chosen = ::strcasecmp(presence.alias, text) == 0;
     if (!chosen && g_strstr(presence.alias, text)) {
@@ -149,7 +130,7 @@ void ListOnLine() {
   heading(kFirstHeading);
   int lines = 0;
   for (int node = 1; node <= igm().nodes; ++node) {
-    Presence presence;
+    PresenceRecord presence;
     if (read_presence(node, presence)) {
       od_printf(kNodeLine, node, presence.alias, presence.where);
       char chat_alias[kAliasBytes];

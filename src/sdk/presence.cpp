@@ -19,26 +19,39 @@
 
 namespace {
 
-constexpr size_t kNameBytes = 21;
-constexpr size_t kWhereBytes = 40;
-constexpr size_t kRecordBytes = kNameBytes + kWhereBytes + 2;
-
 std::string presence_path() { return host_file(igm().doorpath + "ZEP_IGMS." + igm().node); }
 
 bool same_file(const struct stat& a, uint64_t device, uint64_t inode) {
   return static_cast<uint64_t>(a.st_dev) == device && static_cast<uint64_t>(a.st_ino) == inode;
 }
 
-// Whether the name still stands for the file this descriptor has open.
-bool path_names(const std::string& path, int fd, struct stat& opened) {
-  struct stat named;
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         same_file(named, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino));
+// Text of a fixed field that need not end in a NUL.
+template <size_t N>
+void take_text(char (&out)[N], const unsigned char* field, size_t field_bytes) {
+  size_t length = strnlen(reinterpret_cast<const char*>(field), std::min(field_bytes, N - 1));
+  std::memcpy(out, field, length);
+  out[length] = '\0';
 }
 
 bool held_by_another(int error) { return error == EAGAIN || error == EACCES; }
 
 }  // namespace
+
+void EncodePresence(const PresenceRecord& record, unsigned char (&bytes)[PresenceRecord::kSize]) {
+  std::memset(bytes, 0, sizeof bytes);
+  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
+  std::memcpy(bytes, record.alias, strnlen(record.alias, PresenceRecord::kNameBytes - 1));
+  std::memcpy(bytes + PresenceRecord::kNameBytes, record.where, strnlen(record.where, PresenceRecord::kWhereBytes));
+  uint16_t account = static_cast<uint16_t>(record.account);
+  bytes[PresenceRecord::kSize - 2] = static_cast<unsigned char>(account & 0xFF);
+  bytes[PresenceRecord::kSize - 1] = static_cast<unsigned char>(account >> 8);
+}
+
+void DecodePresence(const unsigned char (&bytes)[PresenceRecord::kSize], PresenceRecord& record) {
+  take_text(record.alias, bytes, PresenceRecord::kNameBytes);
+  take_text(record.where, bytes + PresenceRecord::kNameBytes, PresenceRecord::kWhereBytes);
+  record.account = static_cast<int16_t>(bytes[PresenceRecord::kSize - 2] | bytes[PresenceRecord::kSize - 1] << 8);
+}
 
 bool NodeClaimed() { return static_cast<bool>(igm().presence.file); }
 
@@ -50,7 +63,7 @@ NodeClaim ClaimNode() {
     if (!file) return NodeClaim::kFailed;
     int error = igm().share_lock(file.get(), F_WRLCK);
     struct stat opened;
-    if (error == 0 && path_names(path, file.get(), opened)) {
+    if (error == 0 && path_names_open_file(path, file.get(), &opened)) {
       igm().presence.path = path;
       igm().presence.device = static_cast<uint64_t>(opened.st_dev);
       igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
@@ -89,13 +102,12 @@ void ClaimNodeOrEnd() {
 
 bool WritePresence() {
   if (!NodeClaimed()) return false;
-  unsigned char record[kRecordBytes] = {};
-  // Fixed fields, NUL-padded; the program name may fill its field without a terminator.
-  std::memcpy(record, igm().player.plain_name, strnlen(igm().player.plain_name, kNameBytes - 1));
-  std::memcpy(record + kNameBytes, od_control.prog_name.data(), std::min(od_control.prog_name.size(), kWhereBytes));
-  uint16_t account = static_cast<uint16_t>(igm().lord.account);
-  record[kNameBytes + kWhereBytes] = static_cast<unsigned char>(account & 0xFF);
-  record[kNameBytes + kWhereBytes + 1] = static_cast<unsigned char>(account >> 8);
+  PresenceRecord presence;
+  std::snprintf(presence.alias, sizeof presence.alias, "%s", igm().player.plain_name);
+  std::snprintf(presence.where, sizeof presence.where, "%s", od_control.prog_name.c_str());
+  presence.account = igm().lord.account;
+  unsigned char record[PresenceRecord::kSize];
+  EncodePresence(presence, record);
   int fd = igm().presence.file.get();
   bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
                  ::ftruncate(fd, sizeof record) == 0;

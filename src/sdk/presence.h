@@ -4,6 +4,22 @@
 // held any more) is simply taken over.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+// The 63-byte presence record: who is on a node and where.
+struct PresenceRecord {
+  static constexpr size_t kNameBytes = 21;   // the caller's plain name, NUL-terminated
+  static constexpr size_t kWhereBytes = 40;  // the running program's name, NUL-padded, maybe without a NUL
+  static constexpr size_t kSize = kNameBytes + kWhereBytes + 2;
+  char alias[kNameBytes] = {};
+  char where[kWhereBytes + 1] = {};
+  int16_t account = 0;  // in LORD's PLAYER.DAT, low byte first
+};
+void EncodePresence(const PresenceRecord& record, unsigned char (&bytes)[PresenceRecord::kSize]);
+// What a file holds; a short file leaves the rest empty.
+void DecodePresence(const unsigned char (&bytes)[PresenceRecord::kSize], PresenceRecord& record);
+
 enum class NodeClaim {
   kClaimed,
   kInUse,   // a live visit holds the node

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "door/regular_file.h"
 #include "sdk/module.h"
 
 namespace {
@@ -98,11 +99,10 @@ WholeFileWrite write_whole_file(const std::string& path, const std::string& byte
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  // Without blocking: a FIFO put where a file belongs must not hang the reader.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A FIFO put where a file belongs must not hang the reader.
+  int fd = door::open_regular_file(path, O_RDONLY);
   if (fd < 0) return false;
-  struct stat info;
-  bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bool whole = true;
   char buffer[4096];
   while (whole) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -85,13 +85,7 @@ class CourierTest : public ScreenTest {
   Purse saved() const {
     std::string bytes = dir.read("PLAYER.DAT");
     if (bytes.size() < 236) return {-1, -1};
-    auto get32 = [&](size_t at) {
-      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
-    };
-    return {get32(109), get32(113)};
+    return {host_test::get32(bytes, 109), host_test::get32(bytes, 113)};
   }
   bool sent_has(const std::string& text) const { return link.sent().find(text) != std::string::npos; }
 };
