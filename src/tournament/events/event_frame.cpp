@@ -1,9 +1,10 @@
 #include "tournament/events/event_frame.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "door/door.h"
+#include "sdk/core/format.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
@@ -11,8 +12,6 @@
 #include "tournament/scores.h"
 
 namespace {
-
-constexpr const char* kStartKeys = "\n\rQ ";
 
 constexpr const char* kRentQuestion = "You would look real silly joining this event...";
 constexpr const char* kRentOffer =
@@ -31,8 +30,6 @@ constexpr const char* kNoAnsiApology[] = {
     "enjoy the rest of The Realm of Kelmora\n\r\n\r",
 };
 
-constexpr const char* kClosingPrompt = "Press the spacebar to continue";
-
 bool is_enter(char key) { return key == '\r' || key == '\n'; }
 
 PlayerRecord& caller() { return igm().player; }
@@ -41,8 +38,8 @@ PlayerRecord& caller() { return igm().player; }
 bool rent_horse() {
   if (caller().horse == 1) return true;
   int32_t price = HorseRent(caller().level);
-  std::snprintf(igm().prompt, sizeof igm().prompt, kRentOffer, static_cast<long>(price));
-  if (PromptBox(kRentQuestion, igm().prompt, "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
+  std::string offer = format_string(kRentOffer, static_cast<long>(price));
+  if (PromptBox(kRentQuestion, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
   if (caller().gold < price) {
     PromptBox(kRentTooPoor, kRentHurryAway, "ANY", PROMPT_MIDDLE);
     return false;
@@ -70,6 +67,12 @@ void refuse_without_ansi() {
   g_pause();
 }
 
+// The closing box over the game's last picture. False when the caller left with Q.
+bool close_game(const ClosingBox& box, const GameResult& result) {
+  if (box.wait_ms > 0) mswait(box.wait_ms);
+  return PromptBox(result.score_line.c_str(), box.prompt, box.keys, PROMPT_MIDDLE) != 'Q';
+}
+
 }  // namespace
 
 int32_t EntryFee(int16_t level) {
@@ -81,8 +84,8 @@ int32_t HorseRent(int16_t level) { return static_cast<int16_t>((level - 1) ^ 200
 
 int QarnAirEntryFee() {
   int32_t fee = EntryFee(caller().level);
-  std::snprintf(igm().prompt, sizeof igm().prompt, kFeeAsked, static_cast<long>(fee));
-  char key = PromptBox(igm().prompt, kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
+  std::string asked = format_string(kFeeAsked, static_cast<long>(fee));
+  char key = PromptBox(asked.c_str(), kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
   if (key != 'Y' && !is_enter(key)) return 0;
   if (caller().gold < fee) {
     PromptBox(kFeeTooPoor, kFeeComeBack, "ANY", PROMPT_MIDDLE);
@@ -106,27 +109,20 @@ int IntroduceEvent(const EventIntro& intro) {
   return 1;
 }
 
-void PlayEvent(const EventFrame& event) {
-  if (IntroduceEvent(event.intro) != 1) return;
+void PlayEvent(const Event& event) {
+  const EventFrame& frame = *event.frame;
+  if (IntroduceEvent(frame.intro) != 1) return;
   for (;;) {
     if (QarnAirEntryFee() != 1) return;
-    int16_t event_number = event.choose_event ? event.choose_event() : event.event_number;
-    if (event.needs_ansi && !od_control.user_ansi) {
+    EventNumber table = frame.choose_table ? frame.choose_table() : event.number;
+    if (frame.needs_ansi && !od_control.user_ansi) {
       refuse_without_ansi();
       continue;
     }
-    GameResult result = event.play(event_number);
-    if (!result.played) return;
-    PromptBox(result.score_line.c_str(), kClosingPrompt, "\n\r ", PROMPT_MIDDLE);
-    UpdateQarnAirScores(event_number, result.score);
+    GameRecord record;
+    GameResult result = RecordGame(frame.play, table, record);
+    if (!result.record || !close_game(frame.closing, result)) return;
+    UpdateQarnAirScores(table, result.score, event.title(table));
     g_clr_scr();
   }
-}
-
-bool StartPrompt(const char* background, const char* line1, const char* line2, int position) {
-  if (background) {
-    g_clr_scr();
-    g_send_file(background);
-  }
-  return PromptBox(line1, line2, kStartKeys, position) != 'Q';
 }
