@@ -101,7 +101,8 @@ int IntroduceEvent(const EventIntro& intro) {
   if (od_control.user_ansi) od_set_cursor(intro.text_row, 1);
   if (intro.horse_needed && !rent_horse()) return 0;
   if (od_control.user_ansi && intro.text_row_after_rent > 0) od_set_cursor(intro.text_row_after_rent, 1);
-  for (const char* line : intro.lines) od_printf("%s", line);
+  od_printf("%s", intro.text);
+  od_printf("%s", intro.question);
   char key = GetMenu();
   if (intro.blank_line_after_answer) od_printf("\n\r");
   if (key == 'Q') return 0;

@@ -7,7 +7,8 @@
 //   extern const EventFrame kJoust;                          // joust.h
 //
 //   const EventFrame kJoust = {                              // joust.cpp
-//       .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST", .lines = kIntroLines,
+//       .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST",
+//                 .text = "`black on cyan`\n\rYou take your steed up to\n\r" ...,
 //                 .horse_needed = true, .text_row = 8, .text_row_after_rent = 10},
 //       .play = Play,
 //   };
@@ -35,7 +36,8 @@ inline constexpr const char* kPressSpaceToContinue = "Press the spacebar to cont
 struct EventIntro {
   const char* screen = nullptr;              // the introduction picture
   const char* instruction_screen = nullptr;  // shown for Y
-  std::span<const char* const> lines = {};   // the introduction text, the question last
+  const char* text = "";                     // the introduction text, before the question
+  const char* question = kMarshallAsks;      // y for instructions, N for none, q to quit
   bool horse_needed = false;                 // rent one to a caller who has none
   int text_row = 1;                          // ANSI callers: the row the text starts on (before the rent)
   int text_row_after_rent = 0;               // the row after the rent (0: the cursor is not placed again)

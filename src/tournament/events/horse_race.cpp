@@ -14,12 +14,11 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
-    "`green`\n\rYou take your steed up to the starting gate and wait for your chance.\n\r",
-    "The time has finally arrived, and you hear the squire calling out your \n\r",
-    "name.  You and your horse take your position.\n\r\n\r",
-    kMarshallAsks,
-};
+// The introduction, before the marshall's question.
+constexpr const char* kIntroText =
+    "`green`\n\rYou take your steed up to the starting gate and wait for your chance.\n\r"
+    "The time has finally arrived, and you hear the squire calling out your \n\r"
+    "name.  You and your horse take your position.\n\r\n\r";
 constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
 
 constexpr const char* kEraseHorseTop = "`brown`           ";    // 11 blanks
@@ -31,6 +30,7 @@ constexpr const char* kPostBottom = "`bright yellow` |";
 
 // ---- The track ----
 
+constexpr int kSpurWithin = 5;                      // steps a stride may come after the last and still spur
 constexpr int kEraseColumn = 25;
 constexpr int kHorseColumn = 30;
 constexpr int kHorseTopRow = 8, kHorseLegsRow = 9;
@@ -58,10 +58,8 @@ void scroll_left(int top, int bottom) { CopyCells(2, top, kLastColumn, bottom, 1
 
 // 2. The key. False for Q.
 bool take_key(Race& r, char key) {
-  if ((key == 'A' && r.stride == 0) || (key == 'L' && r.stride == 1)) {
-    r.stride = static_cast<int16_t>(1 - r.stride);
-    if (r.distance + 5 > r.last_distance && r.speed < 20) ++r.speed;
-    r.last_distance = r.distance;
+  if (InStride(r.stride, key)) {
+    Spur(r.speed, r.last_distance, r.distance, kSpurWithin);
   } else if (key == 'Q') {
     return false;
   } else if (key != 0) {
@@ -120,7 +118,7 @@ GameResult Play(EventNumber) {
 
 const EventFrame kHorseRace = {
     // The cursor goes to the top before the horse rent and again after it.
-    .intro = {.screen = "QARNHORS", .instruction_screen = "HORSINST", .lines = kIntroLines,
-              .horse_needed = true, .text_row = 1, .text_row_after_rent = 1},
+    .intro = {.screen = "QARNHORS", .instruction_screen = "HORSINST", .text = kIntroText, .horse_needed = true,
+              .text_row = 1, .text_row_after_rent = 1},
     .play = Play,
 };

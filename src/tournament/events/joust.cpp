@@ -18,16 +18,15 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
-    "`black on cyan`\n\rYou take your steed up to\n\r",
-    "the starting line and wait\n\r",
-    "for your opponent.  The time\n\r",
-    "has finally arrived, and you\n\r",
-    "hear a trumpet signaling all\n\r",
-    "is ready.  You check your\n\r",
-    "shield and lance one last time.\n\r",
-    kMarshallAsks,
-};
+// The introduction, before the marshall's question.
+constexpr const char* kIntroText =
+    "`black on cyan`\n\rYou take your steed up to\n\r"
+    "the starting line and wait\n\r"
+    "for your opponent.  The time\n\r"
+    "has finally arrived, and you\n\r"
+    "hear a trumpet signaling all\n\r"
+    "is ready.  You check your\n\r"
+    "shield and lance one last time.\n\r";
 constexpr const char* kPrepare = "Prepare for match number `bright cyan`%d`cyan`.";
 constexpr const char* kKnockedHimOff = "You knocked him off of his horse!";
 constexpr const char* kScoreSoFar = "Your total score so far is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
@@ -51,6 +50,7 @@ constexpr int kJoustColours[kMatches + 1] = {-1, -1, 0x09, 0x0A, 0x0B, 0x0C, 0x0
 constexpr unsigned char kShield = 0xB6;
 constexpr unsigned char kPennant = 0x10;
 
+constexpr int kSpurWithin = 10;      // steps of distance a stride may come after the last and still spur
 constexpr int kFarViewBeyond = 57;    // the far view is drawn while the distance is above this
 constexpr int kLegsRow = 9;
 constexpr int kGroundRow = 10;
@@ -128,10 +128,8 @@ const char* speed_colour(int16_t speed) {
 
 // 2. The key. False for Q.
 bool take_key(Match& m, char key) {
-  if ((key == 'A' && m.stride == 0) || (key == 'L' && m.stride == 1)) {
-    m.stride = static_cast<int16_t>(1 - m.stride);
-    if (m.distance + 10 > m.last_distance && m.speed < 20) ++m.speed;
-    m.last_distance = m.distance;
+  if (InStride(m.stride, key)) {
+    Spur(m.speed, m.last_distance, m.distance, kSpurWithin);
   } else if (key == ' ') {
     m.lowered = true;
   } else if (key == 'Q') {
@@ -297,7 +295,7 @@ GameResult Play(EventNumber) {
 
 const EventFrame kJoust = {
     // The text moves to row 8 for the horse rent and to row 10 after it.
-    .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST", .lines = kIntroLines,
-              .horse_needed = true, .text_row = 8, .text_row_after_rent = 10},
+    .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST", .text = kIntroText, .horse_needed = true,
+              .text_row = 8, .text_row_after_rent = 10},
     .play = Play,
 };

@@ -39,16 +39,16 @@ bool StartPrompt(const char* background, const char* line1, const char* line2, i
 
 // ---- Places ----
 
-// A thing's place on the screen, or none: row 0 is an empty slot (a rock that fell off, an arrow not
+// A thing's place on the screen, or none: row 0 is a vacant slot (a rock that fell off, an arrow not
 // fired, a target to be placed anew).
 struct Slot {
   int16_t row = 0;
   int16_t column = 0;
 
-  bool empty() const { return row == 0; }
-  void clear() { row = column = 0; }
-  // The slot holds something at exactly this cell; an empty slot never does.
-  bool at(int r, int c) const { return !empty() && row == r && column == c; }
+  bool vacant() const { return row == 0; }
+  void vacate() { row = column = 0; }
+  // The slot holds something at exactly this cell; a vacant slot never does.
+  bool stands_at(int r, int c) const { return !vacant() && row == r && column == c; }
 };
 
 // ---- The 60-second games ----

@@ -18,11 +18,10 @@ namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
-    "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r",
-    "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r",
-    kMarshallAsks,
-};
+// The introduction, before the marshall's question.
+constexpr const char* kIntroText =
+    "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r"
+    "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r";
 constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
 constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
 constexpr const char* kHitTheBank = "`bright red`       You hit the river bank!!!\n\r\n\r";
@@ -231,7 +230,7 @@ GameResult Play(EventNumber) {
 const EventFrame kRiverRapids = {
     // The cursor goes to the top twice (there is no horse to rent between); the instructions are for
     // every caller, as the river plays in plain text too.
-    .intro = {.screen = "QARNRIVR", .instruction_screen = "RIVRINST", .lines = kIntroLines, .text_row = 1,
+    .intro = {.screen = "QARNRIVR", .instruction_screen = "RIVRINST", .text = kIntroText, .text_row = 1,
               .text_row_after_rent = 1, .instructions_for_everyone = true},
     .needs_ansi = false,
     .play = Play,

@@ -15,7 +15,7 @@ constexpr EventNumber kTable = EVENT_WALL_SCALING;
 constexpr int16_t kCaller = 2;
 constexpr char kSentinel = '#';  // typed after each script; the event must leave it unread
 
-constexpr const char* kIntroLines[] = {"`green`\n\rThe test range lies before you.\n\r", kMarshallAsks};
+constexpr const char* kIntroText = "`green`\n\rThe test range lies before you.\n\r";
 
 // The test game: every key up to Enter is a hit worth 10.
 GameResult counting_game(EventNumber) {
@@ -27,10 +27,10 @@ GameResult counting_game(EventNumber) {
   return result;
 }
 
-constexpr EventIntro kIntro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .lines = kIntroLines};
+constexpr EventIntro kIntro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .text = kIntroText};
 const EventFrame kOnFootFrame = {.intro = kIntro, .play = counting_game};
 const EventFrame kOnHorsebackFrame = {
-    .intro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .lines = kIntroLines, .horse_needed = true,
+    .intro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .text = kIntroText, .horse_needed = true,
               .text_row = 8, .text_row_after_rent = 10},
     .play = counting_game,
 };

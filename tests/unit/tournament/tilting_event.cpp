@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char* kIntroLines[] = {"`green`\n\rThe rings hang over the lists.\n\r", kMarshallAsks};
 constexpr int kFrames = 20;
 constexpr int kRingPoints = 10;
 
@@ -39,6 +38,6 @@ GameResult Play(EventNumber) {
 }  // namespace
 
 const EventFrame kTilting = {
-    .intro = {.screen = "QARNTILT", .instruction_screen = "TILTINST", .lines = kIntroLines},
+    .intro = {.screen = "QARNTILT", .instruction_screen = "TILTINST", .text = "`green`\n\rThe rings hang over the lists.\n\r"},
     .play = Play,
 };
