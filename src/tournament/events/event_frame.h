@@ -7,15 +7,24 @@
 //   extern const EventFrame kJoust;                          // joust.h
 //
 //   const EventFrame kJoust = {                              // joust.cpp
-//       .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST",
-//                 .text = "`black on cyan`\n\rYou take your steed up to\n\r" ...,
+//       .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST", .text = kIntroText,
 //                 .horse_needed = true, .text_row = 8, .text_row_after_rent = 10},
 //       .play = Play,
 //   };
 //
 // and one line in the list of events (event_list.cpp), which gives it its courtyard key, its table and
-// its name. Its game, `play`, shows the start prompt (StartPrompt), plays through the play toolkit
-// (play.h), and returns a GameResult whose score line the closing box shows.
+// its name. The file reads as the event's rules: its texts at the top, a small state struct, `Frame`
+// (one frame of the game, each step in the rules' order), and `Play`, the game: the start prompt
+// (StartPrompt, play.h), the frames, and the GameResult with the total-score line. Everything the game
+// draws goes through the kit's output and play.h; every key, pause and clock reading through replay.h.
+//
+// What differs between events is said here, not in code of their own:
+//   - an event with several tables (the crossbow's categories, the axe's distances) sets choose_table,
+//     asked after each fee and before the ANSI check, and names its tables in its line of the list;
+//   - a closing box with other texts and keys, or a wait before it, is set in `closing`: the long bow's
+//     ("...continue or q)uit", keys "\n\rQ ", 1000 ms; its Q leaves without recording), the axe's (1000 ms);
+//   - a game whose Q at a start prompt goes to its finish instead of leaving (the long bow, the axe)
+//     returns record = true with the total so far; record = false is for a caller who left at the start.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@
 
 // How one game ended.
 struct GameResult {
-  bool record = false;     // false: the caller left at the start prompt; nothing is recorded, the event ends
+  bool record = false;          // false: the caller left at the start prompt: nothing recorded, the event ends
   int16_t score = 0;
   std::string score_line = {};  // the event's total-score text, for the closing box
 };
@@ -35,7 +35,7 @@ struct GameRecord {
     bool operator==(const Key&) const = default;
   };
   EventNumber table = EVENT_HORSE_RACE;
-  uint32_t seed = 0;           // the random generator's seed at the start
+  uint32_t seed = 0;                // the random generator's seed at the start
   std::vector<Key> keys = {};       // in the order read, prompt answers among them
   std::vector<int64_t> clock = {};  // every clock reading, in the order made (seconds or milliseconds)
 };
@@ -45,8 +45,8 @@ struct GameRecord {
 GameResult RecordGame(Game game, EventNumber table, GameRecord& record);
 // Plays a recorded game again: the same seed, each key on the frame it was read on, the same clock
 // readings; what is drawn and sent is what the caller of the recording saw. A recording that ends
-// before its game does (cut short, or not this game's) stops the game at its first read beyond the end:
-// the result then has record false.
+// before its game does (cut short, or not this game's) stops the game at the first prompt, wait for a key
+// or clock reading it holds no answer for: the result then has record false.
 GameResult ReplayGame(Game game, const GameRecord& record);
 
 // ---- What the games call ----
@@ -63,7 +63,8 @@ char PlayAnswer(const char* keys);
 char PlayWaitKey();
 // The pause that paces a game (od_sleep); each pause ends a frame.
 void PlayPause(int64_t milliseconds);
-// A wait on the timer ticks (mswait), such as the second before a closing box; it ends a frame too.
+// A wait on the timer ticks (mswait), such as the axe's half second before its next throw; it ends a
+// frame too.
 void PlayWait(uint16_t milliseconds);
 // Wall-clock seconds (od_time), for time limits and a game's time.
 int64_t PlaySeconds();
