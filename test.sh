@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 need=()
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev \
+for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev \
            python3-pytest python3-pexpect python3-pyte; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
