@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "door/kit.h"
-#include "sdk/module.h"
+#include "sdk/core/module.h"
 #include "tournament/scores.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "door/door.h"
-#include "sdk/files.h"
-#include "sdk/module.h"
-#include "sdk/paths.h"
-#include "sdk/text_file.h"
-#include "sdk/whole_file.h"
+#include "sdk/files/files.h"
+#include "sdk/core/module.h"
+#include "sdk/core/paths.h"
+#include "sdk/files/text_file.h"
+#include "sdk/files/whole_file.h"
 
 namespace {
 
