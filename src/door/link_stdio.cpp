@@ -41,9 +41,18 @@ void on_hang_up_signal(int signal_number) {
   errno = saved;
 }
 
+// The process that made the pipe: a child forked after it makes its own, or a hang-up of one process
+// would end the visits of its siblings too.
+pid_t g_signal_pipe_owner = 0;
+
 void make_signal_pipe() {
-  if (g_signal_pipe[0] >= 0) return;
+  if (g_signal_pipe[0] >= 0 && g_signal_pipe_owner == getpid()) return;
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   if (pipe(g_signal_pipe) != 0) return;
+  g_signal_pipe_owner = getpid();
   for (int fd : g_signal_pipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -6,7 +6,8 @@
 # ("sdk/records/player.h"), so the folder names in a path tell the layer and room it reaches.
 #
 # The kit's private headers (door/kit.h, door/link.h, door/telnet.h, door/connection.h) are for the kit,
-# the tests and the bench alone: the SDK, the tournament, the program's entry and the tools reach the kit through door/door.h.
+# the tests and the bench alone: the SDK, the tournament, the program's entry and the tools reach the
+# kit through door/door.h.
 #
 #   cmake -DROOT=<folder holding src/ and tests/unit/> -P check_includes.cmake
 cmake_policy(SET CMP0057 NEW)
