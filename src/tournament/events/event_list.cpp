@@ -2,7 +2,10 @@
 
 #include "tournament/events/horse_race.h"
 #include "tournament/events/joust.h"
+#include "tournament/events/long_bow.h"
 #include "tournament/events/river_rapids.h"
+#include "tournament/events/short_bow.h"
+#include "tournament/events/wall_scaling.h"
 
 namespace {
 
@@ -17,10 +20,10 @@ constexpr Event kEvents[] = {
     {.key = 'C', .number = EVENT_CROSSBOW_NOVICE, .name = "Crossbow (Novice or Expert)", .tables = kCrossbowTables},
     {.key = 'H', .number = EVENT_HORSE_RACE, .name = "Horse Race", .frame = &kHorseRace, .tables = kHorseRaceTables},
     {.key = 'J', .number = EVENT_JOUST, .name = "Joust", .frame = &kJoust},
-    {.key = 'L', .number = EVENT_LONG_BOW, .name = "Long Bow"},
+    {.key = 'L', .number = EVENT_LONG_BOW, .name = "Long Bow", .frame = &kLongBow},
     {.key = 'R', .number = EVENT_RIVER_RAPIDS, .name = "River Rapids", .frame = &kRiverRapids},
-    {.key = 'S', .number = EVENT_SHORT_BOW, .name = "Short Bow"},
-    {.key = 'W', .number = EVENT_WALL_SCALING, .name = "Wall scaling", .tables = kWallTables},
+    {.key = 'S', .number = EVENT_SHORT_BOW, .name = "Short Bow", .frame = &kShortBow},
+    {.key = 'W', .number = EVENT_WALL_SCALING, .name = "Wall scaling", .frame = &kWallScaling, .tables = kWallTables},
 };
 
 }  // namespace

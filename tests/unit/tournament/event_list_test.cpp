@@ -86,11 +86,12 @@ std::string read_all(std::FILE* file) {
 TEST(EventBench, PlaysEveryOpenEventOfTheListTheNinthToo) {
   std::vector<std::string> names;
   for (const BenchRun& run : BenchRuns(TournamentEvents())) names.push_back(run.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"horse_race", "joust", "river_rapids"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"horse_race", "joust", "long_bow", "river_rapids", "short_bow",
+                                             "wall_scaling"}));
 
   std::vector<Event> events = with_the_ninth_event();
   std::vector<BenchRun> runs = BenchRuns(events);
-  ASSERT_EQ(runs.size(), 4u);
+  ASSERT_EQ(runs.size(), names.size() + 1);
   const BenchRun& ninth = runs.back();
   EXPECT_EQ(ninth.name, "tilting_at_the_ring");
   EXPECT_EQ(ninth.table, kTiltingTable);
