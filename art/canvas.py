@@ -105,17 +105,24 @@ class Canvas:
 
     # ---- output ----
 
-    def ansi(self, rows=ROWS, clear=False):
+    def ansi(self, rows=ROWS, clear=False, full=False):
         """The screen as ANSI art covering `rows` rows, after clearing the screen when `clear` is set.
         With fewer than 25 rows the cursor is left at the start of the row below the last; blank cells
-        are skipped with cursor moves, not painted."""
+        are skipped with cursor moves, not painted, unless `full` asks for every cell of the screen to be
+        painted (a screen sent again over itself, which must hide all that was drawn on it)."""
         out = bytearray(b'\x1b[0m' + (b'\x1b[2J' if clear else b'') + b'\x1b[H')
         current = attr(GREY)
         for row in range(1, rows + 1):
             last = max((c for c in range(1, LAST_COLUMN + 1) if not self.blank(row, c)), default=0)
+            if full:
+                last = LAST_COLUMN
             column = 1
             while column <= last:
-                if self.blank(row, column):
+                if full and self.blank(row, column) and current & 0xF0 == 0:
+                    out += b' '  # a blank shows as one in any colour on black
+                    column += 1
+                    continue
+                if self.blank(row, column) and not full:
                     run = column
                     while run <= last and self.blank(row, run):
                         run += 1

@@ -25,12 +25,13 @@ HERE = pathlib.Path(__file__).resolve().parent
 SCREENS = {}
 
 
-def screen(name, rows=25, free=(), checks=(), clears=False):
+def screen(name, rows=25, free=(), checks=(), clears=False, full=False):
     """Registers a drawing: `free` rectangles (top, left, bottom, right) stay blank for the code's text;
     `checks` are (description, test(canvas)) pairs the picture must pass. A screen the code shows
-    without clearing first (the details and instruction pages) `clears` the screen itself."""
+    without clearing first (the details and instruction pages) `clears` the screen itself; one the code
+    sends again over what it drew (the long range, once a shot) paints every cell, `full`."""
     def register(draw):
-        SCREENS[name] = (draw, rows, free, checks, clears)
+        SCREENS[name] = (draw, rows, free, checks, clears, full)
         return draw
     return register
 
@@ -202,13 +203,15 @@ instructions('SBOWINST', 'How to Shoot the Short Bow', [
     'Keys:  4, 5 and 6 shoot,  Q ends the round')
 
 instructions('BOWINST', 'How to Shoot the Long Bow', [
-    'One practice shot and three shots that count, at a target far down the range.',
-    'First set the elevation of your bow: 8 raises it, 2 lowers it and the SPACEBAR holds it.',
-    'Then a marker runs along the meter at the bottom of the screen; stop it with the SPACEBAR. '
-    'The wind and the elevation decide where the best place is: red scores little, yellow more '
-    'and green the most, and a stop right on the mark is a bullseye worth 250 points and a bonus '
-    'of 500 gold.',
-    'The practice shot does not count, though its bullseye still pays.'],
+    'One practice shot and three shots that count, at a target far down the range, in the same wind.',
+    'First set the elevation of your bow: 8 raises it, 2 lowers it and the SPACEBAR holds it. The '
+    'wind and the elevation together decide where on the meter the best stop lies.',
+    'Then a marker runs along the meter at the bottom of the screen; stop it with the SPACEBAR. Red '
+    'scores little, yellow more and green the most, and a stop at the very heart of the green is a '
+    'bullseye: 250 points and a bonus of 500 gold. The marker runs on for a moment after your key: '
+    'it stops two places past the last mark you saw.',
+    'The practice shot does not count, though its bullseye still pays. A screen reader hears the '
+    'meter as R, Y and G.'],
     'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round')
 
 instructions('CROSINST', 'How to Shoot the Crossbow', [
@@ -287,23 +290,46 @@ def river(c, top, bottom, left, right):
 
 @screen('QARNWALL', free=[(1, 1, 5, 62)])
 def qarnwall(c):
-    tower(c, 7, 23, 34, 46)
-    c.put(15, 40, '☺', attr(WHITE, GREY))
-    banner(c, 8, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
-    c.put(24, 1, '▀' * 79, attr(GREEN))
+    # The text and the question take rows 1 to 5 on the left; the tower stands on the right from the top
+    # of the screen, a climber halfway up its face, rocks coming down.
+    c.put(1, 69, '►', attr(LRED))
+    c.put(2, 69, '│', attr(GREY))
+    c.put(3, 63, '▄ ▄ ▄ ▄ ▄ ▄ ▄', attr(GREY))
+    c.put(4, 63, '█████████████', attr(GREY))
+    for row in range(5, 23):
+        c.put(row, 63, '▐', attr(GREY))
+        c.put(row, 64, '▓░', attr(WHITE, GREY))
+        c.fill(row, 66, row, 73, ' ', attr(GREY, GREY))
+        c.put(row, 74, '░▒', attr(DGREY, GREY))
+        c.put(row, 76, '▌', attr(DGREY))
+    for row, column in ((7, 67), (7, 72), (12, 67), (17, 72), (20, 67)):
+        c.put(row, column, '╫', attr(GREY))
+    c.put(13, 69, '\\☺/', attr(WHITE, GREY))
+    c.put(14, 70, '█', attr(LBLUE, GREY))
+    c.put(15, 69, '/ \\', attr(BROWN, GREY))
+    for row in range(8, 13):
+        c.put(row, 71, '│', attr(BROWN, GREY))  # the rope from the window above
+    for row, column in ((6, 70), (9, 68), (10, 73)):
+        c.put(row, column, '∞', attr(BROWN, GREY))
+    c.put(5, 70, '.', attr(DGREY, GREY))
+    c.put(4, 70, '∞', attr(BROWN, GREY))
+    c.put(22, 66, '▐▀▀▀▀▌', attr(BROWN, GREY))  # the door
+    # The sky and the town on the left, the crowd at the tower's foot.
+    for row, column, width in ((7, 4, 9), (9, 22, 7), (8, 45, 11)):
+        cloud(c, row, column, width)
+    banner(c, 12, 4, 44, 'Wall Scaling', 'the tower of Brenwick')
+    for column, height, colour in ((48, 3, RED), (54, 2, BROWN)):
+        top = 19 - height
+        c.put(top, column, '▄██▄', attr(colour))
+        for row in range(top + 1, 20):
+            c.put(row, column, '████', attr(colour))
+        c.put(top + 1, column + 1, '■■', attr(YELLOW, colour))
+    crowd(c, 20, 1, 22, 62)
+    c.put(19, 30, '\\☻/  \\☺/  ☺', attr(YELLOW))  # the crowd points up at the climber
+    c.fill(23, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
+    c.scatter(23, 1, 24, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.2)
+    c.centre(25, 'Sixty seconds to climb as high as you dare', attr(YELLOW))
     return intro_plain('Wall Scaling', 'the tower of Brenwick')
-
-
-def tower(c, top, bottom, left, right):
-    """A grey tower with battlements, dark window slits and stone edges."""
-    c.put(top, left, ''.join('▄' if i % 2 == 0 else ' ' for i in range(right - left + 1)), attr(GREY))
-    for row in range(top + 1, bottom + 1):
-        c.fill(row, left, row, right, ' ', attr(GREY, GREY))
-        c.put(row, left, '▓', attr(DGREY, GREY))
-        c.put(row, right, '▓', attr(DGREY, GREY))
-    for row in range(top + 3, bottom, 5):
-        c.put(row, left + 3, '╫', attr(DGREY, BLACK))
-        c.put(row, right - 3, '╫', attr(DGREY, BLACK))
 
 
 @screen('QARNSBOW', free=[(1, 1, 8, 56)])
@@ -348,18 +374,57 @@ def qarnsbow(c):
 
 @screen('QARNBOW', free=[(1, 1, 6, 76)])
 def qarnbow(c):
-    c.put(8, 1, '▄' * 79, attr(DGREY))
-    c.scatter(9, 1, 12, 79, [('▓', attr(GREEN)), ('▒', attr(GREEN)), ('♣', attr(LGREEN))], 0.5)
-    c.put(16, 6, ')', attr(WHITE))
-    c.put(16, 7, '─────────────────────►', attr(BROWN))
-    c.put(14, 70, '▄▄▄', attr(WHITE))
-    c.put(15, 70, '█', attr(LBLUE))
-    c.put(15, 71, '█', attr(LRED))
-    c.put(15, 72, '█', attr(LBLUE))
-    c.put(16, 70, '▀▀▀', attr(WHITE))
-    c.put(17, 71, '║', attr(BROWN))
-    grass(c, 18, 1, 79, 0.7)
+    # The text and the question take rows 1 to 6. Below: the long range, an archer drawing the long bow
+    # on the left, the arrow's arc over the field to the target far off, the wind sock between.
+    for column in range(1, 80):
+        d = min(abs(column - top) for top in (12, 33, 58))
+        if d <= 2:
+            c.put(7, column, '▄', attr(DGREY))
+        c.put(8, column, '█' if d <= 4 else '▄', attr(DGREY if d <= 6 else GREEN))
+    c.scatter(9, 1, 9, 79, [('♣', attr(LGREEN, GREEN)), ('♠', attr(GREEN, GREEN) | 0x08)], 0.4)
+    for column in range(1, 80):
+        if c.at(9, column)[0] == 0x20:
+            c.put(9, column, ' ', attr(GREEN, GREEN))
+    # The archer, the long bow drawn: the bow's limbs above and below the hand, the string to the chin.
+    c.put(12, 7, '┐', attr(BROWN))
+    c.put(13, 4, '☺', attr(YELLOW))
+    c.put(13, 7, '│', attr(BROWN))
+    c.put(14, 3, '▐█', attr(LBLUE))
+    c.put(14, 5, '══', attr(YELLOW))
+    c.put(14, 7, '┤', attr(BROWN))
+    c.put(15, 7, '│', attr(BROWN))
+    c.put(15, 3, '▐█', attr(LBLUE))
+    c.put(16, 7, '┘', attr(BROWN))
+    c.put(16, 3, '/ \\', attr(BROWN))
+    # The arrow's arc: up from the bow and down onto the target.
+    arc = [(14, 8), (13, 11), (12, 15), (11, 20), (11, 26), (10, 32), (10, 38), (10, 44), (11, 50), (11, 56),
+           (12, 61), (13, 65)]
+    for row, column in arc:
+        c.put(row, column, '∙', attr(YELLOW))
+    c.put(13, 66, '►', attr(WHITE))
+    # The target on its stand, far down the range.
+    c.put(12, 70, '▄███▄', attr(WHITE))
+    c.put(13, 70, '█', attr(WHITE))
+    c.put(13, 71, '█', attr(LBLUE))
+    c.put(13, 72, '█', attr(LRED))
+    c.put(13, 73, '█', attr(LBLUE))
+    c.put(13, 74, '█', attr(WHITE))
+    c.put(14, 70, '▀███▀', attr(WHITE))
+    c.put(15, 72, '║', attr(BROWN))
+    c.put(16, 71, '/ \\', attr(BROWN))
+    # The wind sock on its pole, blowing toward the target.
+    c.put(12, 40, '│', attr(GREY))
+    c.put(13, 40, '│', attr(GREY))
+    c.put(11, 40, '╞', attr(GREY))
+    c.put(11, 41, '▀▄▀▄', attr(LRED))
+    c.put(11, 41, '▀', attr(WHITE))
+    c.put(11, 43, '▀', attr(WHITE))
+    for row in range(14, 17):
+        c.put(row, 40, '│', attr(GREY))
+    grass(c, 17, 1, 79, 0.7)
+    crowd(c, 18, 1, 19, 79)
     banner(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
+    c.centre(25, 'One shot for practice, three that count - a bullseye pays 500 gold', attr(YELLOW))
     return intro_plain('The Long Bow', 'the long range')
 
 
@@ -531,27 +596,67 @@ def sibl0030(c):
     return plain_box('River Rapids - the bank')
 
 
-WALL_FACE = ('the face of the tower is grey on grey in columns 34 to 44, rows 1 to 23',
-             cells_are(1, 34, 23, 44, attr(GREY, GREY), 0x20))
+def tower_face(c, top, bottom):
+    """The wall scaling's tower, columns 31 to 47: a round tower lit from the left, its face (34 to 44)
+    plain grey where the rocks, windows and the climber are drawn. Every row is alike, so the face slides
+    down a row for a climb without a cell of its own changing."""
+    for row in range(top, bottom + 1):
+        c.put(row, 31, '▐', attr(GREY))
+        c.put(row, 32, '▓', attr(WHITE, GREY))
+        c.put(row, 33, '░', attr(WHITE, GREY))
+        c.fill(row, 34, row, 44, ' ', attr(GREY, GREY))
+        c.put(row, 45, '░', attr(DGREY, GREY))
+        c.put(row, 46, '▒', attr(DGREY, GREY))
+        c.put(row, 47, '▌', attr(DGREY))
 
 
-@screen('WALLBACK', free=[(1, 1, 1, 30)], checks=[WALL_FACE])
+def cloud(c, row, column, width, colour=WHITE, shade=GREY, bg=BLACK):
+    """A small cloud, two rows: a bright top and a grey underside."""
+    c.put(row, column + 1, '▄' * (width - 2), attr(colour, bg))
+    c.put(row + 1, column, '▀' * width, attr(shade, bg))
+    c.put(row + 1, column + 1, '█' * (width - 2), attr(colour, bg))
+
+
+WALL_FACE = [
+    ('the face of the tower is grey on grey in columns 34 to 44, rows 1 to 23',
+     cells_are(1, 34, 23, 44, attr(GREY, GREY), 0x20)),
+    ('the tower in columns 31 to 47 is alike on every row (a climb slides it)',
+     lambda c: all(c.at(r, k) == c.at(1, k) for r in range(1, 24) for k in range(31, 48))),
+]
+
+
+@screen('WALLBACK', free=[(1, 1, 1, 30)], checks=WALL_FACE)
 def wallback(c):
-    for row in range(1, 24):
-        c.fill(row, 31, row, 47, ' ', attr(GREY, GREY))
-        stones = '▓▒▓' if row % 2 else '▒▓▒'
-        c.put(row, 31, stones, attr(DGREY, GREY))
-        c.put(row, 45, stones, attr(DGREY, GREY))
-    for row, column in ((4, 5), (9, 18), (15, 8), (6, 56), (12, 70), (19, 60)):
-        c.put(row, column, '▄██▄▄', attr(WHITE))
-        c.put(row + 1, column - 1, '▀▀▀▀▀▀▀', attr(GREY))
+    # Row 1 left of the tower is the status line. The tower rises through the whole screen; around it
+    # the sky over Brenwick, the town's roofs far below and the crowd at the tower's foot.
+    tower_face(c, 1, 23)
+    for row, column, width in ((3, 4, 9), (7, 17, 7), (11, 3, 11), (8, 51, 7), (12, 66, 11)):
+        cloud(c, row, column, width)
+    for row, column in ((2, 22), (5, 14), (7, 71), (10, 57), (14, 24)):
+        c.put(row, column, 'v', attr(DGREY) | 0x08)
     banner(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
-    c.put(15, 50, '8 climbs the tower', attr(WHITE))
-    c.put(16, 50, '4 and 6 move left and right', attr(WHITE))
-    c.put(17, 50, 'Q ends the climb', attr(WHITE))
-    c.put(21, 2, 'Beware of falling rocks', attr(YELLOW))
-    c.put(22, 2, 'and of the windows!', attr(YELLOW))
+    c.box(16, 50, 23, 78, attr(BROWN), title='The marshall says', title_colour=attr(YELLOW))
+    for row, (key, text) in enumerate((('8', 'climbs the tower'), ('4 6', 'step left and right'),
+                                       ('Q', 'ends the climb')), 17):
+        c.put(row, 52, key, attr(YELLOW))
+        c.put(row, 56, text, attr(WHITE))
+    c.put(21, 52, '∞', attr(BROWN, GREY))
+    c.put(21, 54, 'falling rocks,', attr(LCYAN))
+    c.put(22, 52, '╫', attr(GREY))
+    c.put(22, 54, 'windows: keep clear!', attr(LCYAN))
+    # Roofs of the town to the left of the tower, lamps lit, and the crowd looking up.
+    for column, height, colour in ((2, 3, RED), (8, 2, BROWN), (13, 4, RED), (20, 2, BROWN), (25, 3, RED)):
+        top = 20 - height
+        c.put(top, column, '▄██▄', attr(colour))
+        for row in range(top + 1, 21):
+            c.put(row, column, '████', attr(colour))
+            if row == top + 1:
+                c.put(row, column + 1, '■■', attr(YELLOW, colour))
+        c.put(20, column + 1, '▐▌', attr(DGREY, colour))
+    crowd(c, 21, 1, 23, 29)
     c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
+    c.scatter(24, 1, 25, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.15)
+    c.fill(24, 31, 24, 47, '▀', attr(DGREY, GREEN))
     return plain_box('Wall Scaling', ['8 climbs, 4 and 6 move left and right, Q ends the climb.'])
 
 
@@ -559,54 +664,130 @@ def blue_field(c, top, bottom, right):
     c.fill(top, 1, bottom, right, ' ', attr(GREY, BLUE))
 
 
+SBOW_LANES = ((20, 20), (40, 18), (60, 20))  # the firing points' columns and rows
+
+
+def sbow_field_is_blue(c):
+    """The targets' rows and their bursts (rows 2 to 6, columns 9 to 73) and every firing point with the
+    column above it are blank blue: what the game erases it erases with a blue blank."""
+    return cells_are(2, 9, 6, 73, attr(GREY, BLUE), 0x20)(c) and all(
+        cells_are(2, column, row, column, attr(GREY, BLUE), 0x20)(c) for column, row in SBOW_LANES)
+
+
+def archer_from_behind(c, row, column, bg):
+    """An archer seen from behind, bow raised: head on `row`, 3 columns wide around `column`."""
+    c.put(row, column - 1, '(', attr(BROWN, bg))
+    c.put(row, column, '☻', attr(YELLOW, bg))
+    c.put(row, column + 1, ')', attr(BROWN, bg))
+    c.put(row + 1, column - 1, '▐█▌', attr(LBLUE, bg))
+    c.put(row + 2, column - 1, '▐ ▌', attr(BROWN, bg))
+
+
 @screen('SBOWBACK', free=[(1, 1, 1, 50)],
-        checks=[('the pigeons fly over blue from row 2 to row 17',
-                 cells_are(2, 8, 17, 74, attr(GREY, BLUE), 0x20)),
-                ('the arrows leave from blue cells at (20, 20), (18, 40) and (20, 60)',
-                 lambda c: all(cells_are(r, k, r, k, attr(GREY, BLUE), 0x20)(c)
-                               for r, k in ((20, 20), (19, 20), (18, 40), (20, 60), (19, 60))))])
+        checks=[('the pigeons fly over blue, and the arrows rise from blue cells at (20, 20), (18, 40) and '
+                 '(20, 60) through a blue column', sbow_field_is_blue)])
 def sbowback(c):
-    c.put(1, 60, 'The Short Bow', attr(YELLOW))
-    blue_field(c, 2, 23, LAST_COLUMN)
+    c.put(1, 58, '─ The Short Bow ─', attr(YELLOW))
+    blue_field(c, 2, 20, LAST_COLUMN)
+    # The pigeons' cages on their posts at both ends of the range.
     for left in (1, 75):
         c.put(2, left, '╤═╤═╤', attr(BROWN, BLUE))
         for row in range(3, 6):
             c.put(row, left, '│ │ │', attr(BROWN, BLUE))
         c.put(6, left, '╧═╧═╧', attr(BROWN, BLUE))
-    for column, row, key in ((20, 20, '4'), (40, 18, '5'), (60, 20, '6')):
-        c.put(row + 1, column, key, attr(WHITE, BLUE))
-        c.put(row + 2, column - 1, '\\☺/', attr(YELLOW, BLUE))
+        for row in range(7, 21):
+            c.put(row, left + 2, '║', attr(BROWN, BLUE))
+    c.put(4, 2, '^', attr(WHITE, BLUE))
+    c.put(4, 76, '#', attr(BROWN, BLUE))
+    c.put(3, 78, '*', attr(BLACK, BLUE))
+    # Clouds and far hills between the archers' lanes; the hedge the archers shoot over, open at each lane.
+    for row, column, width in ((8, 9, 8), (10, 27, 9), (8, 45, 10), (11, 63, 9)):
+        cloud(c, row, column, width, WHITE, LCYAN, BLUE)
+    for column in range(6, 75):
+        if any(abs(column - lane) <= 1 for lane, _ in SBOW_LANES):
+            continue
+        height = 2 if (column // 7) % 2 else 1
+        c.put(16 - height + 1, column, '▄', attr(GREEN, BLUE))
+        if height == 2:
+            c.put(16, column, '█', attr(GREEN, BLUE))
+        c.put(17, column, '▓', attr(LGREEN, GREEN))
+    # The archers' ground: the middle archer two rows nearer, on the stand.
+    c.fill(21, 1, 23, LAST_COLUMN, '▓', attr(GREEN))
+    c.scatter(21, 1, 23, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.2)
+    c.put(22, 35, '▐████████▌', attr(BROWN))
+    c.put(21, 35, '▄▄▄▄▄▄▄▄▄▄', attr(BROWN, GREEN))
+    for row in range(19, 21):
+        c.put(row, 36, '║      ║', attr(BROWN, BLUE))
+    for (column, row), key in zip(SBOW_LANES, '456'):
+        archer_from_behind(c, row + 1, column, BLUE if row + 1 < 21 else GREEN)
+        c.put(row + 2, column + 3, key, attr(YELLOW, BLUE if row + 2 < 21 else GREEN))
     c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
     c.put(24, 20, ' 4, 5 and 6 shoot  -  Q ends the round ', attr(WHITE, GREEN))
     return plain_box('The Short Bow', ['4, 5 and 6 shoot, Q ends the round.'])
 
 
-@screen('BOWBACK', free=[(1, 1, 1, 45), (9, 1, 18, 71), (22, 1, 23, 75)],
-        checks=[('the scenery band fills rows 4 to 8',
-                 lambda c: all(any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 9))),
-                ('grass on row 19 and ground on row 20',
-                 lambda c: all(c.at(19, k)[0] in b' ,.' and c.at(20, k)[0] in b' ^' for k in range(1, 76)))])
+def bow_range_checks():
+    def band_right_end_plain(c):
+        # The band's copies bring column 75 of rows 4 to 7 in again and again: it must be plain land.
+        return all(c.at(r, 75) == c.at(r, 74) == c.at(r, 73) for r in range(4, 8))
+
+    return [
+        ('the scenery band fills rows 4 to 8', lambda c: all(
+            any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 9))),
+        ('column 75 of the band is plain', band_right_end_plain),
+        ('a black sky on rows 10 to 18, columns 2 to 71, where the arrow flies',
+         cells_are(10, 2, 18, 71, attr(GREY), 0x20)),
+        ('grass on row 19 and ground on row 20',
+         lambda c: all(c.at(19, k)[0] in b' ,.' and c.at(20, k)[0] in b' ^' for k in range(1, 76))),
+        ('the meter and its letters on black, rows 22 and 23', cells_are(22, 1, 23, 75, attr(GREY), 0x20)),
+        ('the last cell painted is no blank', lambda c: not c.blank(25, LAST_COLUMN)),
+    ]
+
+
+@screen('BOWBACK', free=[(1, 1, 1, 45)], checks=bow_range_checks(), full=True)
 def bowback(c):
-    c.put(1, 60, 'The Long Bow', attr(YELLOW))
+    # Sent for every shot over the last one: every cell is painted. The band of rows 4 to 8 and the
+    # grass and ground of rows 19 and 20 scroll left while the arrow flies; the judges' pavilion at the
+    # right end and the target stand stay.
+    c.put(1, 58, '─ The Long Bow ─', attr(YELLOW))
+    cloud(c, 2, 48, 8)
+    cloud(c, 2, 20, 6)
     for column in range(1, 76):
-        hill = (column // 9) % 3
-        c.put(4, column, '▄' if hill == 2 else ' ', attr(DGREY))
-        c.put(5, column, '█' if hill else '▄', attr(DGREY if hill == 2 else GREEN))
-        if column % 5 in (1, 3):
-            c.put(6, column, '♠', attr(GREEN))
-        c.put(7, column, '▓' if column % 5 in (1, 3) else '▄', attr(GREEN))
+        # Far hills up to column 62; from there on the plain land the band brings in from the right.
+        d = min(abs(column - top) for top in (7, 23, 40, 55))
+        if d <= 1:
+            c.put(4, column, '▄', attr(DGREY))
+        c.put(5, column, '█' if d <= 3 else '▄', attr(DGREY if d <= 5 else GREEN))
+        tree = column < 64 and column % 6 in (1, 2)
+        c.put(6, column, '♣' if tree else ' ', attr(LGREEN if column % 4 else BROWN, GREEN))
+        c.put(7, column, '▓', attr(LGREEN, GREEN))
         c.put(8, column, '┤' if column % 2 else '─', attr(BROWN if column % 3 else DGREY))
-    c.put(16, 73, '▄█▄', attr(WHITE))
-    c.put(17, 73, '█', attr(LBLUE))
-    c.put(17, 74, '█', attr(LRED))
-    c.put(17, 75, '█', attr(LBLUE))
+    # The judges' pavilion on the right, in front of the moving land.
+    c.put(2, 77, '►', attr(LRED))
+    c.put(3, 77, '│', attr(GREY))
+    c.put(4, 76, '▄██▄', attr(YELLOW))
+    c.put(5, 76, '████', attr(LRED))
+    c.put(5, 77, '██', attr(YELLOW, LRED))
+    for row in (6, 7):
+        c.put(row, 76, '█  █', attr(LRED))
+        c.put(row, 77, '▐▌', attr(DGREY))
+    c.put(8, 76, '▀▀▀▀', attr(BROWN))
+    # The target on its stand, beyond the sky the arrow flies through.
+    c.put(15, 73, '▄█▄', attr(WHITE))
+    c.put(16, 73, '█', attr(LBLUE))
+    c.put(16, 74, '█', attr(LRED))
+    c.put(16, 75, '█', attr(LBLUE))
+    c.put(17, 73, '▀█▀', attr(WHITE))
     c.put(18, 74, '║', attr(BROWN))
+    c.put(12, 72, 'the butt', attr(DGREY) | 0x08)
     for column in range(1, 80):
         pick = c.random.randrange(4)
         c.put(19, column, ',.,.'[pick], attr([GREEN, LGREEN, BROWN, LGREEN][pick]))
     ground_signs(c, 20, 1, 79)
     c.centre(21, 'red - yellow - green: stop the marker on green with the SPACEBAR', attr(CYAN))
+    c.put(22, 77, '◄', attr(DGREY) | 0x08)
     c.centre(24, '8 raises the bow  -  2 lowers it  -  SPACEBAR holds it', attr(WHITE))
+    c.fill(25, 1, 25, LAST_COLUMN, '▀', attr(GREEN))
     return plain_box('The Long Bow', ['8 and 2 aim, SPACEBAR shoots.'])
 
 
@@ -949,11 +1130,11 @@ def verify(c, name, rows, free, checks, plain_lines):
 
 def draw_all():
     files = {}
-    for name, (draw, rows, free, checks, clears) in SCREENS.items():
+    for name, (draw, rows, free, checks, clears, full) in SCREENS.items():
         c = Canvas(name)
         plain_lines = draw(c)
         verify(c, name, rows, free, checks, plain_lines)
-        files[f'{name}.ANS'] = c.ansi(rows, clears)
+        files[f'{name}.ANS'] = c.ansi(rows, clears, full)
         files[f'{name}.ASC'] = plain(plain_lines, clears)
     files['ZEP_KEYS.RIP'] = rip_keys()
     return files

@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(Art, ShownWithoutAClear,
                                            "AXEINST.ANS"),
                          TestName);
 
+// The long range is sent again for every shot, over the last one: it paints every cell it may.
+TEST_F(ShownWithoutAClear, TheLongRangeHidesTheLastShot) {
+  od_clr_scr();
+  for (int row = 1; row <= 25; ++row) {
+    od_set_cursor(row, 1);
+    od_printf("%s", std::string(row < 25 ? 79 : 78, 'X').c_str());
+  }
+  od_disp_emu(ReadFile(ArtDir() / "BOWBACK.ANS").c_str(), true);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(row_text(row).find('X'), std::string::npos) << "row " << row;
+}
+
 // A plain caller's pages clear with the form feed the plain terminal understands.
 class PlainShownWithoutAClear : public ShownScreen {};
 
@@ -257,13 +268,26 @@ INSTANTIATE_TEST_SUITE_P(
                    return Rectangle(1, 34, 23, 44, [](const door::Cell& c) { return c.ch == ' ' && c.attrib == 0x77; }) &&
                           Rectangle(1, 1, 1, 30, Blank);
                  }},
+        // A climb slides columns 31 to 47 down a row: with every row alike only rocks and windows change.
+        Contract{"TowerIsAlikeOnEveryRow", "WALLBACK",
+                 [] {
+                   for (int row = 2; row <= 23; ++row)
+                     for (int column = 31; column <= 47; ++column)
+                       if (Ch(row, column) != Ch(1, column) || Attrib(row, column) != Attrib(1, column)) return false;
+                   return true;
+                 }},
+        // The targets and their bursts (rows 2 to 6, columns 9 to 73), and each firing point with the
+        // column its arrows rise through.
         Contract{"ShortBowFieldIsBlue", "SBOWBACK",
                  [] {
-                   return Rectangle(2, 8, 17, 74, [](const door::Cell& c) { return BlankOn(c, kBlue); }) &&
-                          Rectangle(1, 1, 1, 50, Blank);
+                   auto blue = [](const door::Cell& c) { return BlankOn(c, kBlue); };
+                   return Rectangle(2, 9, 6, 73, blue) && Rectangle(2, 20, 20, 20, blue) && Rectangle(2, 40, 18, 40, blue) &&
+                          Rectangle(2, 60, 20, 60, blue) && Rectangle(1, 1, 1, 45, Blank);
                  }},
         Contract{"LongBowFlightAndMeterAreClear", "BOWBACK",
-                 [] { return Rectangle(9, 1, 18, 71, Blank) && Rectangle(22, 1, 23, 75, Blank); }},
+                 [] {
+                   return Rectangle(1, 1, 1, 45, Blank) && Rectangle(10, 2, 18, 71, Blank) && Rectangle(22, 1, 23, 75, Blank);
+                 }},
         Contract{"CrossbowFieldIsBlue", "CROSBACK",
                  [] { return Rectangle(2, 1, 19, 74, [](const door::Cell& c) { return BlankOn(c, kBlue); }); }},
         Contract{"AxeRange25Feet", "SIBL0002",
