@@ -45,7 +45,7 @@ Field look() {
       const door::Cell& c = door::kit().screen.cells[row - 1][column - 1];
       if (c.ch == kArrowGlyph && c.attrib == kArrowColour) field.arrows.push_back({row, column});
       if (c.ch == 'X' && c.attrib == kBurstColour) field.burst = Point{row, column};
-      if (row > 5) continue;
+      if (row > 5 || column < 10 || column > 70) continue;  // the targets' rows and columns (not the cages)
       if (c.ch == '^' && c.attrib == 0x1F) field.targets[0] = Point{row, column};
       if (c.ch == '#' && c.attrib == 0x16) field.targets[1] = Point{row, column};
       if (c.ch == '*' && c.attrib == 0x10) field.targets[2] = Point{row, column};
