@@ -120,7 +120,7 @@ void PlayEvent(const Event& event) {
       refuse_without_ansi();
       continue;
     }
-    GameRecord record;
+    GameRecord record;  // every game is played as data (replay.h); nothing keeps the recording yet
     GameResult result = RecordGame(frame.play, table, record);
     if (!result.record || !close_game(frame.closing, result)) return;
     UpdateQarnAirScores(table, result.score, event.title(table));

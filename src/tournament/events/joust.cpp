@@ -50,7 +50,7 @@ constexpr int kJoustColours[kMatches + 1] = {-1, -1, 0x09, 0x0A, 0x0B, 0x0C, 0x0
 constexpr unsigned char kShield = 0xB6;
 constexpr unsigned char kPennant = 0x10;
 
-constexpr int kSpurWithin = 10;      // steps of distance a stride may come after the last and still spur
+constexpr int kSpurWithin = 10;       // steps of distance a stride may come after the last and still spur
 constexpr int kFarViewBeyond = 57;    // the far view is drawn while the distance is above this
 constexpr int kLegsRow = 9;
 constexpr int kGroundRow = 10;
@@ -222,7 +222,7 @@ void gauges(const Match& m) {
 
 // One frame of a match. False when the caller gave up (Q): the match ends at once.
 bool Frame(Match& m) {
-  char key = UpperKey(PlayKey());  // 1. one key counts per frame
+  char key = UpperKey(PlayKey());          // 1. one key counts per frame
   DropKeys();
   if (!take_key(m, key)) return false;     // 2.
   od_frame_begin();                        // 3. only what changed goes over the line
