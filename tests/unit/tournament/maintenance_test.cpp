@@ -99,13 +99,14 @@ TEST_F(MaintenanceFiles, OnlyTheFirstCheckOfTheDayIsDue) {
 }
 
 // Another node holds FAIRTIME.DAT the whole time; every other file is free.
-int fairtime_held(int fd, short lock_type) {
+int fairtime_held(int fd, short lock_type, int64_t wait_ms) {
   char link[64], target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t length = ::readlink(link, target, sizeof target - 1);
   std::string path(target, length > 0 ? static_cast<size_t>(length) : 0);
-  if (path.size() >= 12 && path.compare(path.size() - 12, 12, "FAIRTIME.DAT") == 0) return EAGAIN;
-  return take_share_lock(fd, lock_type);
+  if (path.size() >= 12 && path.compare(path.size() - 12, 12, "FAIRTIME.DAT") == 0)
+    return always_held(fd, lock_type, wait_ms);
+  return take_share_lock(fd, lock_type, wait_ms);
 }
 
 TEST_F(MaintenanceFiles, ADayFileThatCannotBeOpenedIsNotDue) {

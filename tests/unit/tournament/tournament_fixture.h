@@ -176,7 +176,6 @@ inline std::string list_line(int place, const std::string& name, int value) {
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
-// Another node that holds every file the whole time.
-inline int always_held(int, short) { return EAGAIN; }
+using host_test::always_held;
 
 }  // namespace tournament_test
