@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,18 @@ inline int held_for_a_while(int fd, short lock_type, int64_t wait_ms) {
     door::kit_clock().sleep_ms(held_until_ms - now);
   }
   return take_share_lock(fd, lock_type, 0);
+}
+
+// Another node that holds one file for ever, the one whose name ends in held_file; every other file is free.
+inline std::string held_file;
+inline int only_held_file_held(int fd, short lock_type, int64_t wait_ms) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = ::readlink(link, target, sizeof target - 1);
+  std::string path(target, length > 0 ? static_cast<size_t>(length) : 0);
+  if (path.size() >= held_file.size() && path.compare(path.size() - held_file.size(), held_file.size(), held_file) == 0)
+    return always_held(fd, lock_type, wait_ms);
+  return take_share_lock(fd, lock_type, wait_ms);
 }
 
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose

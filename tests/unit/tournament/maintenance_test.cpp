@@ -98,20 +98,10 @@ TEST_F(MaintenanceFiles, OnlyTheFirstCheckOfTheDayIsDue) {
   EXPECT_EQ(read_bytes(fairtime_path()), "43\r\n");
 }
 
-// Another node holds FAIRTIME.DAT the whole time; every other file is free.
-int fairtime_held(int fd, short lock_type, int64_t wait_ms) {
-  char link[64], target[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t length = ::readlink(link, target, sizeof target - 1);
-  std::string path(target, length > 0 ? static_cast<size_t>(length) : 0);
-  if (path.size() >= 12 && path.compare(path.size() - 12, 12, "FAIRTIME.DAT") == 0)
-    return always_held(fd, lock_type, wait_ms);
-  return take_share_lock(fd, lock_type, wait_ms);
-}
-
 TEST_F(MaintenanceFiles, ADayFileThatCannotBeOpenedIsNotDue) {
   days("42\r\n", "41\r\n");
-  igm().share_lock = fairtime_held;
+  host_test::held_file = "FAIRTIME.DAT";
+  igm().share_lock = host_test::only_held_file_held;
   EXPECT_EQ(CheckMaintenance(), 0);
   EXPECT_EQ(read_bytes(fairtime_path()), "41\r\n");
   EXPECT_EQ(times_sent("ERROR OPENING " + fairtime_path()), 1u);
