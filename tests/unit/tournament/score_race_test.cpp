@@ -1,5 +1,7 @@
 // Thirty-two nodes ending games into the score tables at the same moment, each a process of its own as
 // on a BBS: no update may be lost, and every update is checked (see score_race.h).
+#include <cstdio>
+
 #include "busy_machine.h"
 #include "door/kit.h"
 #include "score_race.h"
@@ -41,6 +43,7 @@ TEST_F(ScoreRace, ThirtyTwoNodesLoseNoScore) {
   EXPECT_EQ(board->refused, 0) << "an update's open was refused";
   EXPECT_EQ(board->lost, 0) << "an update was lost: the next look at its table did not find it";
   EXPECT_EQ(score_race::missing_at_the_end(*board, kNodes), 0) << "the tables lack a node's last best";
+  std::printf("longest single update, its wait included: %.1f ms\n", static_cast<double>(board->longest_us) / 1000);
 }
 
 }  // namespace
