@@ -114,6 +114,15 @@ int RealClock::lock_file(int fd, short lock_type, int64_t wait_ms) {
   }
 }
 
-int lock_file(int fd, short lock_type, int64_t wait_ms) { return kit_clock().lock_file(fd, lock_type, wait_ms); }
+int lock_file(int fd, short lock_type, int64_t wait_ms) {
+  Clock& clock = kit_clock();
+  int error = clock.lock_file(fd, lock_type, 0);
+  if (!held_by_another(error) || wait_ms <= 0) return error;
+  // The caller sees what was sent before the wait (a collision notice among it) while it lasts.
+  Kit& k = kit();
+  frame_flush();
+  if (k.link) k.link->flush();
+  return clock.lock_file(fd, lock_type, wait_ms);
+}
 
 }  // namespace door

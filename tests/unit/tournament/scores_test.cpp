@@ -195,20 +195,29 @@ TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   EXPECT_NE(shown().find("Press any key to continue"), std::string::npos) << "the error stays until a key";
 }
 
-// What a node shows its caller, passed on to a pipe: a test watches a node in another process.
+// What a node shows its caller, passed on to a pipe: a test watches a node in another process. Like a
+// caller's real connection it holds the bytes back until the kit flushes them (before it waits).
 class PipedCaller final : public door::Link {
  public:
   explicit PipedCaller(int fd) : fd_(fd) {}
-  void send(const char* data, size_t length) override { (void)!::write(fd_, data, length); }
-  int receive(char*, size_t, int) override { return 0; }
+  void send(const char* data, size_t length) override { held_.append(data, length); }
+  void flush() override {
+    (void)!::write(fd_, held_.data(), held_.size());
+    held_.clear();
+  }
+  int receive(char*, size_t, int) override {
+    flush();
+    return 0;
+  }
 
  private:
   int fd_;
+  std::string held_;
 };
 
 // A node ends its game while another holds the table for longer than the retries of an open used to
-// last (it shows the collision notice then): it waits its turn and writes its score once the other lets
-// go. Real processes on the real clock; the holder lets go when the waiting node's notice arrives.
+// last: its caller sees the collision notice while it waits, and it writes its score once the other
+// lets go. Real processes on the real clock; the holder lets go when the waiting node's notice arrives.
 TEST_F(ScoreFile, ANodeWaitingBehindALongHoldWritesItsScoreWhenLetGo) {
   write_scores({{kEvent, {{100, 0}}}});
   int holder = ::open(score_path().c_str(), O_RDWR);
