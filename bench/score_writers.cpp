@@ -23,7 +23,7 @@
 
 #include "door/kit.h"
 #include "score_race.h"
-#include "sdk/module.h"
+#include "sdk/core/module.h"
 
 namespace {
 

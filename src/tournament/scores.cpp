@@ -7,12 +7,12 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/files.h"
-#include "sdk/log_line.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/record_io.h"
-#include "sdk/screens.h"
+#include "sdk/files/files.h"
+#include "sdk/core/log_line.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/files/record_io.h"
+#include "sdk/screens/screens.h"
 #include "tournament/ranking.h"
 #include "tournament/score_list.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "door/door.h"
-#include "sdk/log_line.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/screens.h"
+#include "sdk/core/log_line.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/screens/screens.h"
 #include "tournament/powers.h"
 #include "tournament/scores.h"
 

@@ -19,9 +19,9 @@
 #include "door/door.h"
 #include "door/kit.h"
 #include "kit_fixture.h"
-#include "sdk/actions.h"
-#include "sdk/files.h"
-#include "sdk/module.h"
+#include "sdk/nodes/actions.h"
+#include "sdk/files/files.h"
+#include "sdk/core/module.h"
 #include "temp_dir.h"
 
 namespace host_test {

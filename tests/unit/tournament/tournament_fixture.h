@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "host_files_fixture.h"
-#include "sdk/player.h"
-#include "sdk/prompts.h"
+#include "sdk/records/player.h"
+#include "sdk/screens/prompts.h"
 
 namespace tournament_test {
 
