@@ -33,9 +33,9 @@ bool path_names_open_file(const std::string& path, int fd, struct stat* opened =
 // for one read and write, well under a millisecond, but a node that loses the processor meanwhile holds
 // it for as long as the scheduler keeps it waiting, and on a busy machine dozens of nodes may queue for
 // one file (a burst of games ending, the first callers of a new day). At eight busy processes per core,
-// sixty-four nodes making 500 updates each of the score file waited at most 3.5 s for one of them (9 s
-// in the slower sanitizer build); work an open gives up on is lost (a score, an action, a record save),
-// so the wait is many times that.
+// sixty-four nodes making 500 updates each of the score file waited at most 3.5 s for one of them, and
+// thirty-two in the slower sanitizer build up to 9 s; work an open gives up on is lost (a score, an
+// action, a record save), so the wait is many times that.
 constexpr int64_t kSharedFileDeadlineMs = 60'000;
 // A wait that lasts as long as the retries of an open used to (eight pauses of 50 ms) shows the
 // collision notice: the caller sees why a moment passes.
