@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "sdk/core/format.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
@@ -29,6 +30,8 @@ constexpr const char* kNoAnsiApology[] = {
     "Sorry, but this game requires the use of ANSI graphics, please\n\r",
     "enjoy the rest of The Realm of Kelmora\n\r\n\r",
 };
+
+constexpr const char* kFeeForLostScore = "The entry fee of %ld gold for %s was taken, but the score %d could not be recorded";
 
 bool is_enter(char key) { return key == '\r' || key == '\n'; }
 
@@ -123,7 +126,9 @@ void PlayEvent(const Event& event) {
     GameRecord record;  // every game is played as data (replay.h); nothing keeps the recording yet
     GameResult result = RecordGame(frame.play, table, record);
     if (!result.record || !close_game(frame.closing, result)) return;
-    UpdateQarnAirScores(table, result.score, event.title(table));
+    // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
+    if (!UpdateQarnAirScores(table, result.score, event.title(table)))
+      log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), event.title(table), result.score);
     g_clr_scr();
   }
 }
