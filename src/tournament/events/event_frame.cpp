@@ -14,17 +14,22 @@
 
 namespace {
 
-constexpr const char* kRentQuestion = "You would look real silly joining this event...";
-constexpr const char* kRentOffer =
-    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?";
-constexpr const char* kRentTooPoor = "Who are you fooling?  You don't have enough for the rent!";
-constexpr const char* kRentHurryAway = "Press any key to hurry away";
+// A box's two lines; the line that shows a price is a format.
+struct BoxText {
+  const char* line1;
+  const char* line2;
+};
 
-constexpr const char* kFeeAsked = "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.";
-constexpr const char* kFeeQuestion =
-    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?";
-constexpr const char* kFeeTooPoor = "You do not have enough gold on hand to cover the entry fee!";
-constexpr const char* kFeeComeBack = "Come back when you have enough gold.  Press any key";
+constexpr BoxText kRentOffer = {
+    "You would look real silly joining this event...",
+    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?"};
+constexpr BoxText kRentTooPoor = {"Who are you fooling?  You don't have enough for the rent!",
+                                  "Press any key to hurry away"};
+constexpr BoxText kFeeAsked = {
+    "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.",
+    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?"};
+constexpr BoxText kFeeTooPoor = {"You do not have enough gold on hand to cover the entry fee!",
+                                 "Come back when you have enough gold.  Press any key"};
 
 constexpr const char* kNoAnsiApology[] = {
     "Sorry, but this game requires the use of ANSI graphics, please\n\r",
@@ -41,10 +46,10 @@ PlayerRecord& caller() { return igm().player; }
 bool rent_horse() {
   if (caller().horse == 1) return true;
   int32_t price = HorseRent(caller().level);
-  std::string offer = format_string(kRentOffer, static_cast<long>(price));
-  if (PromptBox(kRentQuestion, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
+  std::string offer = format_string(kRentOffer.line2, static_cast<long>(price));
+  if (PromptBox(kRentOffer.line1, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
   if (caller().gold < price) {
-    PromptBox(kRentTooPoor, kRentHurryAway, "ANY", PROMPT_MIDDLE);
+    PromptBox(kRentTooPoor.line1, kRentTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return false;
   }
   caller().gold -= price;
@@ -87,11 +92,11 @@ int32_t HorseRent(int16_t level) { return static_cast<int16_t>((level - 1) ^ 200
 
 int QarnAirEntryFee() {
   int32_t fee = EntryFee(caller().level);
-  std::string asked = format_string(kFeeAsked, static_cast<long>(fee));
-  char key = PromptBox(asked.c_str(), kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
+  std::string asked = format_string(kFeeAsked.line1, static_cast<long>(fee));
+  char key = PromptBox(asked.c_str(), kFeeAsked.line2, "YNQ\r\n", PROMPT_MIDDLE);
   if (key != 'Y' && !is_enter(key)) return 0;
   if (caller().gold < fee) {
-    PromptBox(kFeeTooPoor, kFeeComeBack, "ANY", PROMPT_MIDDLE);
+    PromptBox(kFeeTooPoor.line1, kFeeTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return 0;
   }
   caller().gold -= fee;
