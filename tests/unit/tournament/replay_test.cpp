@@ -59,6 +59,51 @@ class ReplayTest : public EventTest {
       return ++line % 5 == 0 ? key + key : key;
     };
   }
+  // A climber who climbs every second frame while nothing waits above, steps aside from rocks that may
+  // fall on it (never into a window), and stops with Q after 300 frames.
+  Player climber() {
+    return [this, frame = 0]() mutable -> std::string {
+      if (prompt_open()) return " ";
+      auto is = [](int row, int column, unsigned char glyph) { return cell(row, column).ch == glyph; };
+      auto rock_near = [&](int row, int column) {  // a rock that may land on (row + 1, column)
+        return is(row, column - 1, 0xEC) || is(row, column, 0xEC) || is(row, column + 1, 0xEC);
+      };
+      int at = 0;
+      for (int column = 35; column <= 43; ++column)
+        if (is(10, column, 0x01) || is(10, column, 0x02)) at = column;
+      if (++frame == 300) return "q";
+      if (at == 0) return "";
+      if (rock_near(9, at)) {
+        for (int step : {-1, 1})
+          if (at + step >= 35 && at + step <= 43 && !is(10, at + step, 0xD7) && !is(10, at + step, 0xEC) &&
+              !rock_near(9, at + step))
+            return step < 0 ? "4" : "6";
+        return "";
+      }
+      return frame % 2 == 0 && !is(9, at, 0xD7) && !rock_near(8, at) ? "8" : "";
+    };
+  }
+  // An archer who shoots from 4, 5 and 6 in turn every fourth tick, and stops with Q after 600 looks.
+  Player archer() {
+    return [this, look = 0]() mutable -> std::string {
+      if (prompt_open()) return " ";
+      if (++look == 600) return "q";
+      return look % 4 == 0 ? std::string(1, static_cast<char>('4' + look / 4 % 3)) : "";
+    };
+  }
+  // A bowman who lowers the bow two rows, holds it, and stops the meter on its first green mark.
+  Player bowman() {
+    return [this, raised = 0]() mutable -> std::string {
+      if (prompt_open()) return " ";
+      int mark = 0;
+      for (int column = 75; column >= 1 && mark == 0; --column)
+        if (cell(22, column).ch != ' ') mark = column;
+      bool bow = false;
+      for (int row = 10; row <= 20; ++row) bow |= cell(row, 5).ch == ')';
+      if (bow && mark == 0) return raised++ % 3 < 2 ? "2" : " ";
+      return bow && cell(23, mark).ch == 'G' ? " " : "";
+    };
+  }
 
  protected:
   // The game of a table played live by `player` from a cleared screen, and recorded; what it sent is
@@ -83,6 +128,9 @@ const ReplayCase kGames[] = {
     {"Joust", EVENT_JOUST, &ReplayTest::jouster},
     {"HorseRace", EVENT_HORSE_RACE, &ReplayTest::rider},
     {"RiverRapids", EVENT_RIVER_RAPIDS, &ReplayTest::rafter},
+    {"WallScaling", EVENT_WALL_SCALING, &ReplayTest::climber},
+    {"ShortBow", EVENT_SHORT_BOW, &ReplayTest::archer},
+    {"LongBow", EVENT_LONG_BOW, &ReplayTest::bowman},
 };
 
 class Replay : public ReplayTest, public ::testing::WithParamInterface<ReplayCase> {};
