@@ -161,6 +161,71 @@ Player river_player() {
   }};
 }
 
+unsigned char glyph_at(int row, int column) { return door::kit().screen.cells[row - 1][column - 1].ch; }
+
+// The wall: a fast tapper who climbs at most every fourth frame (12 climbs a second) while nothing waits
+// right above, and steps aside from a rock that may fall on the climber.
+Player wall_player() {
+  auto frame = std::make_shared<int>(0);
+  return {.frame = [frame] {
+    auto rock_near = [](int row, int column) {
+      for (int c = column - 1; c <= column + 1; ++c)
+        if (glyph_at(row, c) == 0xEC) return true;
+      return false;
+    };
+    int at = 0;
+    for (int column = 35; column <= 43; ++column)
+      if (glyph_at(10, column) == 0x01 || glyph_at(10, column) == 0x02) at = column;
+    ++*frame;
+    if (at == 0) return std::string();
+    if (rock_near(9, at)) {
+      for (int step : {-1, 1}) {
+        int to = at + step;
+        if (to >= 35 && to <= 43 && glyph_at(10, to) == ' ' && !rock_near(9, to)) return std::string(step < 0 ? "4" : "6");
+      }
+      return std::string();
+    }
+    bool clear = glyph_at(9, at) == ' ' && !rock_near(8, at);
+    return std::string(*frame % 4 == 0 && clear ? "8" : "");
+  }};
+}
+
+// The short bow: an arrow every fifth tick from the firing point nearest a target on the targets' rows.
+Player short_bow_player() {
+  auto tick = std::make_shared<int>(0);
+  return {.frame = [tick] {
+    if (++*tick % 5 != 0) return std::string();
+    const int lanes[3] = {20, 40, 60};
+    int best = 0, distance = 99;
+    for (int row = 3; row <= 5; ++row) {
+      for (int column = 10; column <= 70; ++column) {
+        unsigned char c = glyph_at(row, column);
+        if (c != '^' && c != '#' && c != '*') continue;
+        for (int lane = 0; lane < 3; ++lane) {
+          if (std::abs(column - lanes[lane]) < distance) {
+            distance = std::abs(column - lanes[lane]);
+            best = lane;
+          }
+        }
+      }
+    }
+    return std::string(1, static_cast<char>('4' + best));
+  }};
+}
+
+// The long bow: the bow held where it is, the marker stopped on its first green mark.
+Player long_bow_player() {
+  return {.frame = [] {
+    int mark = 0;
+    for (int column = 75; column >= 1 && mark == 0; --column)
+      if (glyph_at(22, column) != ' ') mark = column;
+    bool bow = false;
+    for (int row = 10; row <= 20; ++row) bow |= glyph_at(row, 5) == ')';
+    if (bow && mark == 0) return std::string(" ");
+    return std::string(bow && glyph_at(23, mark) == 'G' ? " " : "");
+  }};
+}
+
 Player default_player() {
   auto waits = std::make_shared<int>(0);
   return {.frame = [waits] { return std::string(++*waits % 2 ? " " : ""); }};
@@ -174,6 +239,12 @@ Player player_for(EventNumber table) {
       return horse_race_player();
     case EVENT_RIVER_RAPIDS:
       return river_player();
+    case EVENT_WALL_SCALING:
+      return wall_player();
+    case EVENT_SHORT_BOW:
+      return short_bow_player();
+    case EVENT_LONG_BOW:
+      return long_bow_player();
     default:
       return default_player();
   }

@@ -29,7 +29,7 @@ std::vector<BenchRun> BenchRuns(std::span<const Event> events);
 // the worst second in bytes per second, and the same two for a full redraw of the screen at every frame.
 // A line starting with "#" follows with the game's score.
 //
-// The joust, the horse race and the river rapids have players of their own (see event_bench.cpp); any
-// other event gets a caller who answers every box with Enter and presses the spacebar at every other wait
-// of the game. A new event that needs more gets its own player there.
+// The joust, the horse race, the river rapids, the wall scaling and the bows have players of their own
+// (see event_bench.cpp); any other event gets a caller who answers every box with Enter and presses the
+// spacebar at every other wait of the game. A new event that needs more gets its own player there.
 void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate, std::FILE* out);
