@@ -413,14 +413,10 @@ def qarnbow(c):
     c.put(15, 72, '║', attr(BROWN))
     c.put(16, 71, '/ \\', attr(BROWN))
     # The wind sock on its pole, blowing toward the target.
-    c.put(12, 40, '│', attr(GREY))
-    c.put(13, 40, '│', attr(GREY))
-    c.put(11, 40, '╞', attr(GREY))
-    c.put(11, 41, '▀▄▀▄', attr(LRED))
-    c.put(11, 41, '▀', attr(WHITE))
-    c.put(11, 43, '▀', attr(WHITE))
-    for row in range(14, 17):
-        c.put(row, 40, '│', attr(GREY))
+    for row in range(11, 17):
+        c.put(row, 40, '╞' if row == 11 else '│', attr(GREY))
+    for i, colour in enumerate((WHITE, LRED, WHITE, LRED)):
+        c.put(11, 41 + i, '▀▄'[i % 2], attr(colour))
     grass(c, 17, 1, 79, 0.7)
     crowd(c, 18, 1, 19, 79)
     banner(c, 20, 15, 65, 'The Long Bow', 'mind the wind')

@@ -37,37 +37,37 @@ def clear_above(session, column):
     return not any(glyph(row, c) == "∞" for row in (8, 9) for c in range(column - 1, column + 2))
 
 
-def test_a_climb_up_the_tower(world, run_program):
-    session = enter_event(world, run_program, "W", "The tower looms above you as you approach it.")
+def play_until_scored(session, start_text, total_pattern, play):
+    """Games from the start box on, each played by play(session), until one scores (at most three: a
+    game that scores nothing records nothing). The number of games, each paid for."""
     games = 0
     while True:
-        # A few climbs, each when nothing waits right above, then Q; another game if a rock or a window
-        # ended the climb before the first.
         games += 1
-        session.expect_text("You have 60 seconds to climb the tower.")
+        session.expect_text(start_text)
         session.send(" ")
-        session.wait_until(lambda s: "Time Left:" in s.row_text(1), what="the status line")
-        climbs = 0
-        deadline = time.monotonic() + 20
-        while climbs < 3 and time.monotonic() < deadline and "Make your choice" not in session.screen_text():
-            session.pump(0.05)
-            column = climber_column(session)
-            if column and clear_above(session, column):
-                session.send("8")
-                climbs += 1
-                session.pump(0.1)
-        session.send("q")
-        pattern = r"Your total score is (\d+) \((\d+) feet\)\."
-        session.wait_until(lambda s: re.search(pattern, s.screen_text()), timeout=10, what="the total")
-        if int(re.search(pattern, session.screen_text()).group(1)) > 0 or games == 3:
-            break
-        session.send(" ")  # no score, nothing recorded: another game
+        play(session)
+        session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), timeout=10, what="the total")
+        if int(re.search(total_pattern, session.screen_text()).group(1)) > 0 or games == 3:
+            return games
+        session.send(" ")
         session.expect_text(FEE_QUESTION)
         session.send("Y")
-    score = close_the_event(session, r"Your total score is (\d+) \((\d+) feet\)\.", timeout=10)
-    assert score % 5 == 0 and score > 0
-    assert (score, 0) in table(world, WALL)
-    assert world.record(0)["gold"] == GOLD - games * LEVEL_4_FEE
+
+
+def climb_three_times(session):
+    """Three climbs, each when nothing waits right above, then Q (which also answers the box of a rock or a
+    window that ended the climb first)."""
+    session.wait_until(lambda s: "Time Left:" in s.row_text(1), what="the status line")
+    climbs = 0
+    deadline = time.monotonic() + 20
+    while climbs < 3 and time.monotonic() < deadline and "Make your choice" not in session.screen_text():
+        session.pump(0.05)
+        column = climber_column(session)
+        if column and clear_above(session, column):
+            session.send("8")
+            climbs += 1
+            session.pump(0.1)
+    session.send("q")
 
 
 def targets(session):
@@ -86,40 +86,40 @@ def status_score(session):
     return int(match.group(1)) if match else 0
 
 
-def test_a_round_of_the_short_bow(world, run_program):
-    session = enter_event(world, run_program, "S", "Walking over to the tower, you notice the pigeons")
-    games = 0
-    while True:
-        games += 1
-        session.expect_text("You have 60 seconds and 75 arrows")
-        session.send(" ")
-        session.wait_until(lambda s: "Arrows Left:" in s.row_text(1), what="the status line")
-        # Arrows at the targets coming toward a lane (right along rows 3 and 5, left along row 4), and
-        # now and then at random, until one hits.
-        deadline = time.monotonic() + 40
-        shot = 0
-        while status_score(session) == 0 and time.monotonic() < deadline:
-            session.pump(0.05)
-            for row, column in targets(session):
-                for lane, key in LANES.items():
-                    ahead = lane - column if row != 4 else column - lane
-                    if 1 <= ahead <= 2:
-                        session.send(key)
-            shot += 1
-            if shot % 4 == 0:
-                session.send("456"[shot // 4 % 3])
-        session.send("q")
-        match_pattern = r"Your total score is (\d+) \((\d+) hits\)"
-        session.wait_until(lambda s: re.search(match_pattern, s.screen_text()), timeout=10, what="the total")
-        if int(re.search(match_pattern, session.screen_text()).group(1)) > 0 or games == 3:
-            break
-        session.send(" ")  # a round without a hit records nothing: another round
-        session.expect_text(FEE_QUESTION)
-        session.send("Y")
-    score = close_the_event(session, r"Your total score is (\d+) \((\d+) hits\)", timeout=10)
+def shoot_until_a_hit(session):
+    """Arrows at the targets coming toward a lane (right along rows 3 and 5, left along row 4), and now
+    and then at random, until one hits; then Q."""
+    session.wait_until(lambda s: "Arrows Left:" in s.row_text(1), what="the status line")
+    deadline = time.monotonic() + 40
+    shot = 0
+    while status_score(session) == 0 and time.monotonic() < deadline:
+        session.pump(0.05)
+        for row, column in targets(session):
+            for lane, key in LANES.items():
+                ahead = lane - column if row != 4 else column - lane
+                if 1 <= ahead <= 2:
+                    session.send(key)
+        shot += 1
+        if shot % 4 == 0:
+            session.send("456"[shot // 4 % 3])
+    session.send("q")
+
+
+@pytest.mark.parametrize("key, introduction, start_text, total, play, event", [
+    ("W", "The tower looms above you as you approach it.", "You have 60 seconds to climb the tower.",
+     r"Your total score is (\d+) \((\d+) feet\)\.", climb_three_times, WALL),
+    ("S", "Walking over to the tower, you notice the pigeons", "You have 60 seconds and 75 arrows",
+     r"Your total score is (\d+) \((\d+) hits\)", shoot_until_a_hit, SHORT_BOW),
+], ids=["wall", "short_bow"])
+def test_a_timed_game_through_the_menus(world, run_program, key, introduction, start_text, total, play, event):
+    session = enter_event(world, run_program, key, introduction)
+    games = play_until_scored(session, start_text, total, play)
+    score = close_the_event(session, total, timeout=10)
     assert score > 0
-    assert (score, 0) in table(world, SHORT_BOW)
+    assert (score, 0) in table(world, event)
     assert world.record(0)["gold"] == GOLD - games * LEVEL_4_FEE
+    if event == WALL:
+        assert score % 5 == 0
 
 
 def last_mark(session):
@@ -154,19 +154,8 @@ def test_a_game_of_the_long_bow(world, run_program):
             session.expect_text(box, timeout=10)
         if shot < 3:
             session.send(" ")
-    total = int(re.search(r"Your total score is (\d+)", session.screen_text()).group(1))
-    # The finish records with the spacebar; the new rank and the table follow until the fee is asked again.
-    deadline = time.monotonic() + 10
-    while FEE_QUESTION not in session.screen_text():
-        assert time.monotonic() < deadline, session.dump()
-        session.send(" ")
-        session.pump(0.3)
-    session.send("N")
-    session.expect_text(COURTYARD)
-    session.send("Q")
-    session.expect_text(MAIN_MENU)
-    session.send("J")
-    assert session.wait_exit() == 0
+    # The finish (its second line offers Q) records with the spacebar.
+    total = close_the_event(session, r"Your total score is (\d+)[ ║]*\n[^\n]*continue or q\)uit", timeout=10)
     assert total > 0
     assert (total, 0) in table(world, LONG_BOW)
     bullseyes = session.output.count(b"BULLSEYE!!!")

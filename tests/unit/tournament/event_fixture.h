@@ -10,9 +10,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "sdk/core/random.h"
 #include "sdk/screens/screens.h"
 #include "tournament/events/event_list.h"
 #include "tournament_fixture.h"
+
+// Plays with seed after seed (1, 2, ...) until `attempt` shows what a test is after: true when one did.
+inline bool some_seed(const std::function<bool()>& attempt, uint32_t seeds = 40) {
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    g_srand(seed);
+    if (attempt()) return true;
+  }
+  return false;
+}
 
 class EventTest : public tournament_test::TournamentFiles {
  protected:

@@ -131,15 +131,6 @@ int elevation_for(int sign, int wind, bool odd) {
   return -1;
 }
 
-template <class Try>
-bool some_seed(Try attempt, uint32_t seeds = 40) {
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
-    g_srand(seed);
-    if (attempt()) return true;
-  }
-  return false;
-}
-
 TEST_F(LongBowTest, TheScoreOfAStopByItsAimValue) {
   for (const ScoreCase& c : kScores) {
     igm().player.gold = kGold;

@@ -172,15 +172,6 @@ class ShortBowTest : public EventTest {
   int64_t started_at = -1, ended_at = 0;
 };
 
-template <class Try>
-bool some_seed(Try attempt, uint32_t seeds = 30) {
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
-    g_srand(seed);
-    if (attempt()) return true;
-  }
-  return false;
-}
-
 // Each firing point sends its arrows up its column, a row a tick from the tick after the key was read:
 // from 5 two rows higher, so it reaches the targets' rows two ticks sooner.
 TEST_F(ShortBowTest, ArrowsRiseFromTheirFiringPointAndFiveIsTwoTicksNearer) {

@@ -116,22 +116,12 @@ struct CarefulClimber {
   }
 };
 
-// Playing with seed after seed until `done` says a climb showed what the test is after.
-template <class Try>
-bool some_seed(Try attempt, uint32_t seeds = 40) {
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
-    g_srand(seed);
-    if (attempt(seed)) return true;
-  }
-  return false;
-}
-
 // Standing still: the climb ends when a rock comes down on the climber, always from row 9 in the columns
 // beside or above; a rock straight above may drift aside as it falls (it moves left, right or not at all).
 // The box ends the frame: a key typed at the box (8) is not taken as a climb after the hit.
 TEST_F(WallTest, StandingUnderAFallingRockEndsTheClimbWithTheRockMessage) {
   bool straight_hit = false, drifted_aside = false;
-  ASSERT_TRUE(some_seed([&](uint32_t) {
+  ASSERT_TRUE(some_seed([&] {
     GameResult result = climb([](const Face&) { return std::string(); }, "", "88");
     if (!has(box, "You have been hit by a rock!")) return false;
     EXPECT_TRUE(result.record);
@@ -161,7 +151,7 @@ TEST_F(WallTest, RunningIntoAWindowOrARockEndsTheClimbWithItsMessage) {
                         {"a climb under a window", true, '8', "You hit a window!"},
                         {"a climb under a rock", false, '8', "You have been hit by a rock!"}};
   for (const Case& c : cases) {
-    bool seen = some_seed([&](uint32_t) {
+    bool seen = some_seed([&] {
       CarefulClimber careful;
       int eights = 0;
       char last = 0;
@@ -194,7 +184,7 @@ TEST_F(WallTest, RunningIntoAWindowOrARockEndsTheClimbWithItsMessage) {
 // in columns 34 and 44.
 TEST_F(WallTest, TheClimberKeepsToColumns35To43) {
   std::set<int> climber_columns, thing_columns;
-  some_seed([&](uint32_t) {
+  some_seed([&] {
     int frame = 0;
     climb([&](const Face& f) -> std::string {
       ++frame;
@@ -220,7 +210,7 @@ TEST_F(WallTest, RocksFallFasterAsTheScoreGrows) {
   };
   for (Case c : {Case{0, 20}, Case{150, 15}, Case{300, 10}, Case{450, 5}}) {
     std::vector<int> intervals;
-    bool measured = some_seed([&](uint32_t) {
+    bool measured = some_seed([&] {
       CarefulClimber careful{.until = c.score};
       std::vector<int> falls;
       int frame = 0, reached = 0;
@@ -252,7 +242,7 @@ TEST_F(WallTest, QRecordsTheScoreReachedAndTheTotalShowsFeet) {
     const char* total;
   };
   for (Case c : {Case{15, "Your total score is 15 (3 feet)."}, Case{250, "Your total score is 250 (50 feet)."}}) {
-    bool played = some_seed([&](uint32_t) {
+    bool played = some_seed([&] {
       write_scores({});
       igm().player.gold = kGold;
       total_line.clear();
@@ -290,7 +280,7 @@ TEST_F(WallTest, QAtTheStartPromptPlaysNothing) {
 
 // With nothing in the way the climb lasts its 60 seconds: no message, just the total.
 TEST_F(WallTest, TimeRunsOutAfterSixtySeconds) {
-  bool lasted = some_seed([&](uint32_t) {
+  bool lasted = some_seed([&] {
     int64_t started = -1;
     GameResult result = climb([&](const Face& f) {
       if (started < 0) started = clock.monotonic_ms();
