@@ -181,7 +181,8 @@ Player wall_player() {
     if (rock_near(9, at)) {
       for (int step : {-1, 1}) {
         int to = at + step;
-        if (to >= 35 && to <= 43 && glyph_at(10, to) == ' ' && !rock_near(9, to)) return std::string(step < 0 ? "4" : "6");
+        bool safe = to >= 35 && to <= 43 && glyph_at(10, to) == ' ' && !rock_near(9, to);
+        if (safe) return std::string(step < 0 ? "4" : "6");
       }
       return std::string();
     }

@@ -79,14 +79,12 @@ struct Climb {
   GameClock clock;
 };
 
-bool rock_at(const Climb& c, int column) {
-  return std::any_of(std::begin(c.rocks), std::end(c.rocks), [&](const Slot& r) { return r.stands_at(kClimberRow, column); });
+// One of the slots stands on the climber's row at `column`.
+bool on_climbers_row(std::span<const Slot> slots, int column) {
+  return std::any_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.stands_at(kClimberRow, column); });
 }
-
-bool window_at(const Climb& c, int column) {
-  return std::any_of(std::begin(c.windows), std::end(c.windows),
-                     [&](const Slot& w) { return w.stands_at(kClimberRow, column); });
-}
+bool rock_at(const Climb& c, int column) { return on_climbers_row(c.rocks, column); }
+bool window_at(const Climb& c, int column) { return on_climbers_row(c.windows, column); }
 
 void draw_climber(const Climb& c) { FormatAt(kClimberRow, c.column, kClimber, kFaces[c.score % 2 != 0]); }
 void draw_rock(const Slot& rock) { FormatAt(rock.row, rock.column, kRock, kRockGlyph); }

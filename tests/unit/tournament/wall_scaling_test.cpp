@@ -155,7 +155,9 @@ TEST_F(WallTest, RunningIntoAWindowOrARockEndsTheClimbWithItsMessage) {
       CarefulClimber careful;
       int eights = 0;
       char last = 0;
-      auto target = [&](const Face& f, int row, int column) { return c.window ? f.window(row, column) : f.rock(row, column); };
+      auto target = [&](const Face& f, int row, int column) {
+        return c.window ? f.window(row, column) : f.rock(row, column);
+      };
       GameResult result = climb([&](const Face& f) -> std::string {
         int at = f.climber;
         std::string key;
