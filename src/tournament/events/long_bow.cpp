@@ -92,7 +92,10 @@ constexpr int kBandTop = 4, kBandBottom = 8, kBandRight = 75;
 constexpr int kGrassRow = 19, kGroundRow = 20;
 constexpr int kFirstColumn = 3, kLastColumn = 70, kTurnColumn = 35, kShaftUntil = 42, kTargetShownAt = 68;
 constexpr int kTargetColumn = 74;
-constexpr int kFlightMs = 20;  // a column of flight
+// A column of flight. The flight has no pause in its rules: on a modem its pace was the line's. Written
+// at once, as the kit does, it would be over before a caller saw it; so it gets a pace of its own, and
+// a slow line is sent the columns it has room for.
+constexpr int kFlightMs = 20;
 constexpr int16_t kBullseye = 250;
 constexpr int32_t kBullseyePrize = 500;
 
