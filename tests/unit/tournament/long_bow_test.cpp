@@ -65,7 +65,7 @@ class LongBowTest : public EventTest {
   }
   std::string box_text() const { return row_text(row_of("Make your choice") + 1); }
 
-  // The caller at one wait of the game: false when the wait is no part of it (the event's own boxes).
+  // What the archer types at one wait of the game: its boxes, the elevation, the meter, the flight.
   std::string archer(const Plan& plan) {
     if (prompt_open()) {
       std::string box = box_text();
