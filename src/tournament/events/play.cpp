@@ -5,13 +5,19 @@
 
 #include "door/door.h"
 #include "sdk/core/format.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompt_box.h"
 #include "sdk/screens/screens.h"
+#include "tournament/events/event_frame.h"
 
 namespace {
 
 constexpr int kScreenCells = 80 * 25;
 constexpr int16_t kClockTicks = 600;
 constexpr int kStatusEvery = 10;
+constexpr int kBurstMs = 25;
+constexpr const char* kBullseye =
+    "`bright white`BULLSEYE!!!`cyan`  You scored a perfect hit and receive a `bright cyan`%ld`cyan` gold bonus!";
 
 }  // namespace
 
@@ -58,4 +64,27 @@ bool GameClock::status_tick() {
   ticks_ = static_cast<int16_t>(ticks_ - 1);
   if (due) od_set_cursor(1, 1);
   return due;
+}
+
+void Burst(int row, int column) {
+  PrintAt(row, column, "`bright red on blue`X");
+  PlayPause(kBurstMs);
+  // The sparks in the colour the X left.
+  PrintAt(row - 1, column - 1, "\\");
+  PrintAt(row - 1, column + 1, "/");
+  PrintAt(row + 1, column - 1, "/");
+  PrintAt(row + 1, column + 1, "\\");
+  PlayPause(kBurstMs);
+  PrintAt(row - 1, column - 1, "`blue on blue` ");
+  PrintAt(row - 1, column + 1, " ");
+  PrintAt(row + 1, column - 1, " ");
+  PrintAt(row + 1, column + 1, " ");
+  PlayPause(kBurstMs);
+  PrintAt(row, column, "`bright red on blue` ");
+}
+
+void PayBullseye(int32_t gold) {
+  std::string told = format_string(kBullseye, static_cast<long>(gold));
+  PlayPrompt(told.c_str(), kPressSpaceToContinue, "\n\r ", PROMPT_MIDDLE);
+  igm().player.gold += gold;
 }

@@ -73,3 +73,11 @@ class GameClock {
   int64_t start_ = 0;
   int16_t ticks_ = 600;  // counts down; the status line is drawn when it is a multiple of 10
 };
+
+// ---- Hits and prizes (the crossbow, the bows, the axes) ----
+
+// The burst where a shot hits, drawn over the blue field: a red X at (row, column), then four sparks at
+// its corners, the sparks gone, the X gone; 25 ms between. The cells around must be on the screen.
+void Burst(int row, int column);
+// A bullseye's gold: the box that tells the caller, then the gold on hand.
+void PayBullseye(int32_t gold);

@@ -86,11 +86,13 @@ std::string read_all(std::FILE* file) {
 TEST(EventBench, PlaysEveryOpenEventOfTheListTheNinthToo) {
   std::vector<std::string> names;
   for (const BenchRun& run : BenchRuns(TournamentEvents())) names.push_back(run.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"horse_race", "joust", "river_rapids"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"axe_throwing_25_feet", "axe_throwing_50_feet", "axe_throwing_75_feet",
+                                             "crossbow_novice", "crossbow_expert", "horse_race", "joust",
+                                             "river_rapids"}));
 
   std::vector<Event> events = with_the_ninth_event();
   std::vector<BenchRun> runs = BenchRuns(events);
-  ASSERT_EQ(runs.size(), 4u);
+  ASSERT_EQ(runs.size(), names.size() + 1);
   const BenchRun& ninth = runs.back();
   EXPECT_EQ(ninth.name, "tilting_at_the_ring");
   EXPECT_EQ(ninth.table, kTiltingTable);

@@ -71,7 +71,7 @@ const WalkCase kWalks[] = {
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
     {"EnterLeavesBothInTheHostForm", 1, "e\r\r", 2, 1},
     {"CourtYardOtherKeysRedraw", 0, "ez?qj", 2, 3},
-    {"EventsNotOpenYetOnlyRedraw", 0, "eaclswqj", 2, 6},
+    {"EventsNotOpenYetOnlyRedraw", 0, "elswqj", 2, 4},
 };
 
 class MenuWalk : public MenuTest, public ::testing::WithParamInterface<WalkCase> {};
