@@ -718,7 +718,7 @@ def axe_range(name):
         # A rack of axes, the distance and the bullseye's purse.
         for column in (3, 7, 11):
             spinning_axe(c, 23, column, 2)
-        c.put(24, 2, '═══════════', attr(BROWN))
+        c.put(25, 2, '▀' * 13, attr(BROWN))
         c.centre(23, f'Axe Throwing  -  {distance}', attr(YELLOW))
         c.centre(24, 'any key throws the axe', attr(CYAN))
         c.put(23, 62, f'bullseye: {gold:>3} gold', attr(YELLOW))
