@@ -25,12 +25,6 @@ constexpr const char* kIntroText =
     "`green`You walk up to the axe throwing event and wait for your turn to show your\n\r"
     "stuff.  You're turn is fast approaching and before you realize it your\n\r"
     "name is called.\n\r\n\r";
-// The last two lines unseen, for callers whose software reads them out.
-constexpr const char* kPlainInstructions[] = {
-    "This game requires ANSI\n\r",
-    "`black on black`If you are a blind caller, you can play this game with ANSI\n\r",
-    "`black on black`Numbers will be called out to guide your throw\n\r",
-};
 constexpr const char* kWhichDistance = "Which throwing event do you want to participate in?";
 constexpr const char* kDistances =
     "`bright cyan`1`cyan`) 25 feet, `bright cyan`2`cyan`) 50 feet, `bright cyan`3`cyan`) 75 feet";
@@ -38,9 +32,16 @@ constexpr const char* kWind = "The wind speed is `bright cyan`%d`cyan` miles per
 constexpr const char* kReadyToStart =
     "Press the spacebar when you are ready to start or `bright cyan`q`cyan`)uit.";
 constexpr const char* kDroppedIt = "We won't count that throw since you dropped the axe!";
-constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
 constexpr const char* kReadyToThrow =
     "Press the spacebar when you are ready to throw or `bright cyan`q`cyan`)uit.";
+constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";  // between throws and at the end
+// For callers without ANSI who ask for instructions; the last two lines unseen, for callers whose
+// software reads them out.
+constexpr const char* kPlainInstructions[] = {
+    "This game requires ANSI\n\r",
+    "`black on black`If you are a blind caller, you can play this game with ANSI\n\r",
+    "`black on black`Numbers will be called out to guide your throw\n\r",
+};
 
 constexpr const char* kSlideRow = "`black on black`%d";  // the sliding axe's row, unseen
 constexpr const char* kAxeGone = "     ";               // five cells, in the colour the art left

@@ -46,11 +46,14 @@ constexpr const char* kStatusLine =
 // The crossbow, three rows at column 1: the upper limb, the stock with the bolt and its number (1000 +
 // its row, unseen), the lower limb. A crossbow that has moved draws its limbs over the old stock, its
 // number too: a number left behind would name a row the crossbow has left.
-constexpr const char* kUpperLimb = "`brown on blue` \\";
+struct CrossbowLines {
+  const char* upper_limb;
+  const char* stock;  // with the crossbow's number
+  const char* lower_limb;
+};
 constexpr const char* kStock = "`grey on blue`\xF0\xF0\xC4`bright white on blue`\x1A`blue on blue` %d";
-constexpr const char* kLowerLimb = "`brown on blue` /";
-constexpr const char* kUpperLimbMoved = "`brown on blue` \\       ";
-constexpr const char* kLowerLimbMoved = "`brown on blue` /       ";
+constexpr CrossbowLines kCrossbow = {"`brown on blue` \\", kStock, "`brown on blue` /"};
+constexpr CrossbowLines kCrossbowMoved = {"`brown on blue` \\       ", kStock, "`brown on blue` /       "};
 constexpr const char* kClearFour = "`blue on blue`    ";
 constexpr int kCrossbowNumber = 1000;
 
@@ -104,10 +107,10 @@ struct Shooting {
   bool expert() const { return category == EVENT_CROSSBOW_EXPERT; }
 };
 
-void draw_crossbow(int row, bool moved) {
-  PrintAt(row - 1, 1, moved ? kUpperLimbMoved : kUpperLimb);
-  FormatAt(row, 1, kStock, kCrossbowNumber + row);
-  PrintAt(row + 1, 1, moved ? kLowerLimbMoved : kLowerLimb);
+void draw_crossbow(int row, const CrossbowLines& lines) {
+  PrintAt(row - 1, 1, lines.upper_limb);
+  FormatAt(row, 1, lines.stock, kCrossbowNumber + row);
+  PrintAt(row + 1, 1, lines.lower_limb);
 }
 
 // Every target goes before any is drawn: one placed a few columns left of another would otherwise
@@ -165,7 +168,7 @@ void step_targets(Shooting& s) {
 void move_crossbow(Shooting& s, int step) {
   s.crossbow_row = static_cast<int16_t>(s.crossbow_row + step);
   PrintAt(s.crossbow_row - 2 * step, 1, kClearFour);  // the limb the crossbow left behind
-  draw_crossbow(s.crossbow_row, true);
+  draw_crossbow(s.crossbow_row, kCrossbowMoved);
 }
 
 // The bolt from the crossbow to the stop column, one cell a step and each step a frame of its own: it
@@ -201,7 +204,7 @@ void fire(Shooting& s) {
     ++s.hits;
     Burst(s.crossbow_row, stop + 1);
   }
-  draw_crossbow(s.crossbow_row, false);
+  draw_crossbow(s.crossbow_row, kCrossbow);
 }
 
 // 4. One key. False for Q: the game ends and its score is recorded.
@@ -249,7 +252,7 @@ GameResult Play(EventNumber table) {
   if (!StartPrompt("CROSBACK", kSixtySeconds, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
   Shooting s(table);
   od_frame_begin();
-  draw_crossbow(s.crossbow_row, false);
+  draw_crossbow(s.crossbow_row, kCrossbow);
   od_frame_end();
   s.clock.start();
   while (s.clock.running()) {

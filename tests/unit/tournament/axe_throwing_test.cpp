@@ -302,47 +302,24 @@ INSTANTIATE_TEST_SUITE_P(Axe, Rings, ::testing::ValuesIn(kRingCases),
 // box goes to the finish, which waits a second before its box and records a total of 0; five throws at
 // the bullseye reach the table with their gold.
 TEST_F(AxeTest, QAtTheWindBoxRecordsZero) {
-  int fees = 0;
-  int64_t quit_at = -1, box_at = -1;
-  caller.decide([&]() -> std::string {
-    if (screen_shows("Do you pay the fee")) return fees++ == 0 ? "y" : "n";
-    if (screen_shows("Which throwing event")) return "2";
-    if (screen_shows("The wind speed is")) {
-      quit_at = clock.monotonic_ms();
-      return "q";
-    }
-    if (screen_shows("Your total score is") && box_at < 0) {
-      box_at = clock.monotonic_ms();
-      total_line = row_text(row_of("Your total score is"));
-    }
-    if (prompt_open() || screen_shows("Press any key to continue")) return " ";
-    if (screen_shows("Do you need instructions")) return "n";
-    return "";
-  });
+  int64_t quit_at = -1;
+  caller.decide(around_one_game("2", [&]() -> std::string {
+    if (!screen_shows("The wind speed is")) return "";
+    quit_at = clock.monotonic_ms();
+    return "q";
+  }));
   PlayEvent(event_of(EVENT_AXE_25));
   EXPECT_NE(total_line.find("Your total score is 0 "), std::string::npos) << total_line;
-  EXPECT_GE(box_at - quit_at, 990);
-  EXPECT_LE(box_at - quit_at, 1100);
+  EXPECT_GE(closed_at - quit_at, 990);
+  EXPECT_LE(closed_at - quit_at, 1100);
   EXPECT_NE(sent_text().find("Rankings for event: Axe Throwing (50 feet)"), std::string::npos);
   EXPECT_TRUE(table(EVENT_AXE_50).empty());
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
 TEST_F(AxeTest, FiveBullseyesReachTheTableOfTheirDistance) {
-  int fees = 0;
   Plan bullseye = [](int wind, size_t) { return aim_for(EVENT_AXE_75, 11, wind); };
-  caller.decide([&]() -> std::string {
-    if (screen_shows("Do you pay the fee")) return fees++ == 0 ? "y" : "n";
-    if (screen_shows("Which throwing event")) return "3";
-    if (screen_shows("Press the spacebar to continue") && screen_shows("Your total score is")) {
-      total_line = row_text(row_of("Your total score is"));
-      return " ";
-    }
-    if (screen_shows("Press any key to continue")) return " ";
-    if (screen_shows("Do you need instructions") && !prompt_open()) return "n";
-    if (screen_shows("Rankings for event")) return " ";
-    return look(bullseye, never);
-  });
+  caller.decide(around_one_game("3", [&] { return look(bullseye, never); }));
   PlayEvent(event_of(EVENT_AXE_75));
   EXPECT_EQ(bullseyes, 5);
   EXPECT_EQ(table(EVENT_AXE_75), (tournament_test::Entries{{250, kCaller}}));

@@ -334,19 +334,13 @@ class Quitting : public CrossbowTest, public ::testing::WithParamInterface<QuitC
 
 TEST_P(Quitting, QDuringPlayRecordsQAtTheReadyPromptDoesNot) {
   const QuitCase& c = GetParam();
-  int fees = 0;
-  caller.decide([&]() -> std::string {
-    if (screen_shows("Do you pay the fee")) return fees++ == 0 ? "y" : "n";
-    if (screen_shows("two categories")) return c.category;
+  caller.decide(around_one_game(c.category, [&]() -> std::string {
     if (screen_shows("You have 60 seconds")) return c.quit_at_ready ? "q" : " ";
-    if (screen_shows("Your total score is")) total_line = row_text(row_of("Your total score is"));
-    if (prompt_open() || screen_shows("Press any key to continue")) return " ";
-    if (screen_shows("Do you need instructions")) return "n";
     Look look = look_now();
     if (look.sparks) ++hits;
     looks.push_back(look);
     return hits == 2 ? "q" : hunt(look);
-  });
+  }));
   PlayEvent(event_of(c.table));
   EXPECT_EQ(igm().player.gold, kGold - kFee);
   if (c.quit_at_ready) {
