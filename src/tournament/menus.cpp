@@ -187,17 +187,16 @@ void run(const Menu& menu) {
   }
 }
 
-// The first caller of a new LORD day runs the day's payout before the menu.
-void daily_maintenance() {
+}  // namespace
+
+void DailyMaintenance() {
   if (CheckMaintenance() != 1) return;
   od_printf("Please wait, running daily maintenance...\n\r");
   ListTourneyScores(1);
 }
 
-}  // namespace
-
 void Title() {
-  daily_maintenance();
+  DailyMaintenance();
   run(kTitleMenu);
 }
 

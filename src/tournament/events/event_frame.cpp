@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "sdk/core/format.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
@@ -13,22 +14,29 @@
 
 namespace {
 
-constexpr const char* kRentQuestion = "You would look real silly joining this event...";
-constexpr const char* kRentOffer =
-    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?";
-constexpr const char* kRentTooPoor = "Who are you fooling?  You don't have enough for the rent!";
-constexpr const char* kRentHurryAway = "Press any key to hurry away";
+// A box's two lines; the line that shows a price is a format.
+struct BoxText {
+  const char* line1;
+  const char* line2;
+};
 
-constexpr const char* kFeeAsked = "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.";
-constexpr const char* kFeeQuestion =
-    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?";
-constexpr const char* kFeeTooPoor = "You do not have enough gold on hand to cover the entry fee!";
-constexpr const char* kFeeComeBack = "Come back when you have enough gold.  Press any key";
+constexpr BoxText kRentOffer = {
+    "You would look real silly joining this event...",
+    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?"};
+constexpr BoxText kRentTooPoor = {"Who are you fooling?  You don't have enough for the rent!",
+                                  "Press any key to hurry away"};
+constexpr BoxText kFeeAsked = {
+    "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.",
+    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?"};
+constexpr BoxText kFeeTooPoor = {"You do not have enough gold on hand to cover the entry fee!",
+                                 "Come back when you have enough gold.  Press any key"};
 
 constexpr const char* kNoAnsiApology[] = {
     "Sorry, but this game requires the use of ANSI graphics, please\n\r",
     "enjoy the rest of The Realm of Kelmora\n\r\n\r",
 };
+
+constexpr const char* kFeeForLostScore = "The entry fee of %ld gold for %s was taken, but the score %d could not be recorded";
 
 bool is_enter(char key) { return key == '\r' || key == '\n'; }
 
@@ -38,10 +46,10 @@ PlayerRecord& caller() { return igm().player; }
 bool rent_horse() {
   if (caller().horse == 1) return true;
   int32_t price = HorseRent(caller().level);
-  std::string offer = format_string(kRentOffer, static_cast<long>(price));
-  if (PromptBox(kRentQuestion, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
+  std::string offer = format_string(kRentOffer.line2, static_cast<long>(price));
+  if (PromptBox(kRentOffer.line1, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
   if (caller().gold < price) {
-    PromptBox(kRentTooPoor, kRentHurryAway, "ANY", PROMPT_MIDDLE);
+    PromptBox(kRentTooPoor.line1, kRentTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return false;
   }
   caller().gold -= price;
@@ -84,11 +92,11 @@ int32_t HorseRent(int16_t level) { return static_cast<int16_t>((level - 1) ^ 200
 
 int QarnAirEntryFee() {
   int32_t fee = EntryFee(caller().level);
-  std::string asked = format_string(kFeeAsked, static_cast<long>(fee));
-  char key = PromptBox(asked.c_str(), kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
+  std::string asked = format_string(kFeeAsked.line1, static_cast<long>(fee));
+  char key = PromptBox(asked.c_str(), kFeeAsked.line2, "YNQ\r\n", PROMPT_MIDDLE);
   if (key != 'Y' && !is_enter(key)) return 0;
   if (caller().gold < fee) {
-    PromptBox(kFeeTooPoor, kFeeComeBack, "ANY", PROMPT_MIDDLE);
+    PromptBox(kFeeTooPoor.line1, kFeeTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return 0;
   }
   caller().gold -= fee;
@@ -120,10 +128,12 @@ void PlayEvent(const Event& event) {
       refuse_without_ansi();
       continue;
     }
-    GameRecord record;
+    GameRecord record;  // every game is played as data (replay.h); nothing keeps the recording yet
     GameResult result = RecordGame(frame.play, table, record);
     if (!result.record || !close_game(frame.closing, result)) return;
-    UpdateQarnAirScores(table, result.score, event.title(table));
+    // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
+    if (!UpdateQarnAirScores(table, result.score, event.title(table)))
+      log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), event.title(table), result.score);
     g_clr_scr();
   }
 }

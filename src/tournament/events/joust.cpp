@@ -28,12 +28,16 @@ constexpr const char* kIntroText =
     "is ready.  You check your\n\r"
     "shield and lance one last time.\n\r";
 constexpr const char* kPrepare = "Prepare for match number `bright cyan`%d`cyan`.";
-constexpr const char* kKnockedHimOff = "You knocked him off of his horse!";
-constexpr const char* kScoreSoFar = "Your total score so far is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
-constexpr const char* kKnockedYouOff = "You were knocked off of your horse!";
-constexpr const char* kTooEarly = "You jousted to early and dropped your lance!";
-constexpr const char* kSeeTotal = "Press a key to see your total score.";
 constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)";
+
+// How a match ends, and the judgement's box for each: what happened, and what comes next (for a win, a
+// format of the score and the wins so far).
+enum Outcome { WON, KNOCKED_OFF, TOO_EARLY };
+constexpr const char* kVerdicts[][2] = {
+    {"You knocked him off of his horse!", "Your total score so far is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` wins)"},
+    {"You were knocked off of your horse!", "Press a key to see your total score."},
+    {"You jousted to early and dropped your lance!", "Press a key to see your total score."},
+};
 
 constexpr const char* kWhiteBlanks = "`white`  ";
 constexpr const char* kSlashes = "`brown`//";
@@ -50,7 +54,7 @@ constexpr int kJoustColours[kMatches + 1] = {-1, -1, 0x09, 0x0A, 0x0B, 0x0C, 0x0
 constexpr unsigned char kShield = 0xB6;
 constexpr unsigned char kPennant = 0x10;
 
-constexpr int kSpurWithin = 10;      // steps of distance a stride may come after the last and still spur
+constexpr int kSpurWithin = 10;       // steps of distance a stride may come after the last and still spur
 constexpr int kFarViewBeyond = 57;    // the far view is drawn while the distance is above this
 constexpr int kLegsRow = 9;
 constexpr int kGroundRow = 10;
@@ -222,7 +226,7 @@ void gauges(const Match& m) {
 
 // One frame of a match. False when the caller gave up (Q): the match ends at once.
 bool Frame(Match& m) {
-  char key = UpperKey(PlayKey());  // 1. one key counts per frame
+  char key = UpperKey(PlayKey());          // 1. one key counts per frame
   DropKeys();
   if (!take_key(m, key)) return false;     // 2.
   od_frame_begin();                        // 3. only what changed goes over the line
@@ -243,19 +247,20 @@ bool Frame(Match& m) {
 
 // The judgement of a match that has ended: score, won, and the box that tells the caller.
 void judge(Series& series, const Match& m) {
-  if (m.lowered && m.distance < m.target) {
-    if (m.speed > m.opponent_speed)
-      series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 25 + (m.speed - m.opponent_speed) * 10);
-    else
-      series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 10);
-    series.won = true;
-    std::string so_far = format_string(kScoreSoFar, series.score, series.match);
-    ++series.match;
-    PlayPrompt(kKnockedHimOff, so_far.c_str(), "ANY", PROMPT_MIDDLE);
-  } else {
-    series.won = false;
-    PlayPrompt(m.lowered ? kTooEarly : kKnockedYouOff, kSeeTotal, "ANY", PROMPT_MIDDLE);
+  Outcome outcome = !m.lowered ? KNOCKED_OFF : m.distance < m.target ? WON : TOO_EARLY;
+  const char* const* verdict = kVerdicts[outcome];
+  series.won = outcome == WON;
+  if (!series.won) {
+    PlayPrompt(verdict[0], verdict[1], "ANY", PROMPT_MIDDLE);
+    return;
   }
+  if (m.speed > m.opponent_speed)
+    series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 25 + (m.speed - m.opponent_speed) * 10);
+  else
+    series.score = static_cast<int16_t>(series.score + (m.target - m.distance) * 10);
+  std::string so_far = format_string(verdict[1], series.score, series.match);
+  ++series.match;
+  PlayPrompt(verdict[0], so_far.c_str(), "ANY", PROMPT_MIDDLE);
 }
 
 // Plays one match from its background to its judgement (from match 2 on after the match prompt).
