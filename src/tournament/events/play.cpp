@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "sdk/core/format.h"
 #include "sdk/core/module.h"
+#include "sdk/core/random.h"
 #include "sdk/screens/prompt_box.h"
 #include "sdk/screens/screens.h"
 #include "tournament/events/event_frame.h"
@@ -15,7 +16,14 @@ namespace {
 constexpr int kScreenCells = 80 * 25;
 constexpr int16_t kClockTicks = 600;
 constexpr int kStatusEvery = 10;
-constexpr int kBurstMs = 25;
+
+constexpr const char* kGroundSigns[] = {"`green`^", "`bright green`^", "`brown`^", " "};
+
+constexpr int kBurstStepMs = 25;
+constexpr const char* kBurstCentre = "`bright red on blue`X";
+constexpr const char* kBurstGone = "`bright red on blue` ";
+constexpr const char* kBlueBlank = "`blue on blue` ";
+
 constexpr const char* kBullseye =
     "`bright white`BULLSEYE!!!`cyan`  You scored a perfect hit and receive a `bright cyan`%ld`cyan` gold bonus!";
 
@@ -66,21 +74,23 @@ bool GameClock::status_tick() {
   return due;
 }
 
+void PrintGroundSign() { od_printf("%s", kGroundSigns[g_rand(3)]); }
+
 void Burst(int row, int column) {
-  PrintAt(row, column, "`bright red on blue`X");
-  PlayPause(kBurstMs);
-  // The sparks in the colour the X left.
+  PrintAt(row, column, kBurstCentre);
+  PlayPause(kBurstStepMs);
+  // The strokes in the red in force: backslashes on the falling diagonal, slashes on the rising one.
   PrintAt(row - 1, column - 1, "\\");
   PrintAt(row - 1, column + 1, "/");
   PrintAt(row + 1, column - 1, "/");
   PrintAt(row + 1, column + 1, "\\");
-  PlayPause(kBurstMs);
-  PrintAt(row - 1, column - 1, "`blue on blue` ");
+  PlayPause(kBurstStepMs);
+  PrintAt(row - 1, column - 1, kBlueBlank);
   PrintAt(row - 1, column + 1, " ");
   PrintAt(row + 1, column - 1, " ");
   PrintAt(row + 1, column + 1, " ");
-  PlayPause(kBurstMs);
-  PrintAt(row, column, "`bright red on blue` ");
+  PlayPause(kBurstStepMs);
+  PrintAt(row, column, kBurstGone);
 }
 
 void PayBullseye(int32_t gold) {

@@ -1,5 +1,6 @@
 // What the games share: text placed at a cell, the upper-case key, rectangles of cells copied across
-// the screen, the start prompt, places that may be empty, and the 60-second clock of the timed games.
+// the screen, the start prompt, places that may be empty, the 60-second clock of the timed games, and
+// the pieces several games draw alike (ground signs, the burst of a hit, a bullseye's prize).
 // Keys, pauses and clock readings come from replay.h, so a game stays replayable.
 #pragma once
 
@@ -74,10 +75,15 @@ class GameClock {
   int16_t ticks_ = 600;  // counts down; the status line is drawn when it is a multiple of 10
 };
 
-// ---- Hits and prizes (the crossbow, the bows, the axes) ----
+// ---- Pieces several games share: ground, hits, prizes ----
 
-// The burst where a shot hits, drawn over the blue field: a red X at (row, column), then four sparks at
-// its corners, the sparks gone, the X gone; 25 ms between. The cells around must be on the screen.
+// One ground sign where the cursor stands, chosen by g_rand(3): a green, bright green or brown "^", or
+// a blank in the colour in force (the riding games' ground, the long bow's grass).
+void PrintGroundSign();
+
+// The burst of a hit at (row, column) on a blue field (the short bow, the crossbow): a red X, four
+// strokes around it, the strokes taken away, then a red blank where the target was; 25 ms between steps.
 void Burst(int row, int column);
-// A bullseye's gold: the box that tells the caller, then the gold on hand.
+
+// A bullseye's prize: the box that tells the caller of the gold, then the gold on hand grows by it.
 void PayBullseye(int32_t gold);

@@ -1,16 +1,10 @@
 #include "tournament/events/riding.h"
 
-#include "door/door.h"
-#include "sdk/core/random.h"
-
 namespace {
 
-constexpr const char* kGroundSigns[] = {"`green`^", "`bright green`^", "`brown`^", " "};
 constexpr int16_t kTopSpeed = 20;
 
 }  // namespace
-
-void PrintGroundSign() { od_printf("%s", kGroundSigns[g_rand(3)]); }
 
 bool InStride(int16_t& stride, char key) {
   if (!((key == 'A' && stride == 0) || (key == 'L' && stride == 1))) return false;

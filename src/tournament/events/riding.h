@@ -1,5 +1,5 @@
-// What the two riding games (the joust and the horse race) share: the ground signs that scroll past the
-// horses, and the reminder of their start prompts.
+// What the two riding games (the joust and the horse race) share: the stride and the spur, and the
+// reminder of their start prompts. Their ground signs are the play toolkit's (play.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,3 @@ bool InStride(int16_t& stride, char key);
 // A stride in turn spurs the horse one faster, up to 20, as long as the last spur came less than `within`
 // steps of distance ago; either way it counts as the last spur.
 void Spur(int16_t& speed, int16_t& last_distance, int16_t distance, int within);
-
-// One ground sign where the cursor stands, chosen by g_rand(3): a green, bright green or brown "^", or
-// a blank in the colour in force.
-void PrintGroundSign();
