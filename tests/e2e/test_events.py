@@ -152,15 +152,33 @@ def play_crossbow(session):
     return CROSSBOW_NOVICE, r"Your total score is (\d+) \(\d+ hits\)", 0
 
 
+def axe_sliding(session):
+    """The axe slides down column 1: its upper half shows there."""
+    return any(session.row_text(row).startswith("\u2584") for row in range(1, 20))
+
+
+def throw_the_axe(session):
+    """From the wind box: the axe thrown as soon as it is seen sliding (keys typed before the slide do
+    not throw); an axe that reached the ground first brings the wind box back and is thrown again."""
+    deadline = time.monotonic() + 30
+    while True:
+        assert time.monotonic() < deadline, session.dump()
+        session.expect_text("The wind speed is")
+        session.send(" ")
+        session.wait_until(lambda s: axe_sliding(s) or "The wind speed is" not in s.screen_text(), what="the slide")
+        session.wait_until(axe_sliding, timeout=10, what="the axe sliding")
+        session.send("x")
+        session.wait_until(lambda s: not axe_sliding(s), what="the throw")
+        session.wait_until(lambda s: any(w in s.screen_text() for w in ("ready to throw", "BULLSEYE", "wind speed")),
+                           timeout=10, what="the throw's end")
+        if "The wind speed is" not in session.screen_text():
+            return
+
+
 def play_axes(session):
     session.expect_text("Which throwing event do you want to participate in?")
     session.send("1")
-    session.expect_text("The wind speed is")
-    session.send(" ")
-    session.pump(0.3)  # the axe slides; keys typed before the slide do not throw
-    session.send("x")
-    session.wait_until(lambda s: "ready to throw" in s.screen_text() or "BULLSEYE" in s.screen_text(), timeout=10,
-                       what="the throw's end")
+    throw_the_axe(session)
     bonus = 50 if "BULLSEYE" in session.screen_text() else 0
     if bonus:
         session.send(" ")

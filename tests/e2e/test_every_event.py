@@ -5,8 +5,8 @@ crossbow or of an axe's flight ends the visit as a lost carrier, the caller save
 import re
 import signal
 
-from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, PLAYS, back_to_the_fee, enter_event, journey_back,
-                         pay_for, table, to_the_courtyard)
+from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, PLAYS, axe_sliding, back_to_the_fee, enter_event,
+                         journey_back, pay_for, table, to_the_courtyard)
 
 
 def test_every_event_once(world, run_program):
@@ -59,7 +59,7 @@ def test_a_hang_up_in_the_crossbow_saves_the_caller(world, run_program):
 def test_a_hang_up_while_an_axe_flies_saves_the_caller(world, run_program):
     session = start_game(world, run_program, "A", "You walk up to the axe throwing event", "Which throwing event",
                          "The wind speed is")
-    session.pump(0.3)
+    session.wait_until(axe_sliding, timeout=10, what="the axe sliding")
     session.send("x")
     # The axe leaves column 1 and spins across: 33 pictures of 50 ms.
     session.wait_until(lambda s: any(s.row_text(row)[20:60].strip() for row in range(1, 22)), timeout=5,

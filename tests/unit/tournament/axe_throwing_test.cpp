@@ -162,6 +162,21 @@ bool at_a_total(const std::string& line) { return line.rfind("Your total score i
 
 std::string wind_box(int wind) { return "The wind speed is " + std::to_string(wind) + " miles per hour."; }
 
+// A caller without ANSI who asks for instructions is told, unseen, that numbers will guide the throw;
+// the answer to the question ends its line.
+TEST_F(AxeTest, TheIntroductionAndItsWordForCallersWithoutAnsi) {
+  caller_plain();
+  type_keys("yx");
+  EXPECT_EQ(IntroduceEvent(event_of(EVENT_AXE_25).frame->intro), 1);
+  EXPECT_NE(sent_text().find("You walk up to the axe throwing event and wait for your turn to show your\n\rstuff.  "
+                             "You're turn is fast approaching and before you realize it your\n\rname is called.\n\r"
+                             "\n\rThe marshall asks, \"Do you need instructions (y/N) or q)uit?\n\r"),
+            std::string::npos);
+  EXPECT_NE(sent_text().find("This game requires ANSI\n\rIf you are a blind caller, you can play this game with "
+                             "ANSI\n\rNumbers will be called out to guide your throw\n\r"),
+            std::string::npos);
+}
+
 // No key: the axe slides to row 20 and flies along the ground; the throw is made again under its number
 // (the first with a new wind), and the game still ends after five counted throws.
 TEST_F(AxeTest, NoKeyAndTheThrowIsMadeAgain) {

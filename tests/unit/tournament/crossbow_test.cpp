@@ -106,6 +106,21 @@ class CrossbowTest : public EventTest {
   int hits = 0;
 };
 
+// A caller without ANSI who asks for instructions is told that a blind caller may play with ANSI and
+// gets numbers to aim by.
+TEST_F(CrossbowTest, TheIntroductionAndItsWordForCallersWithoutAnsi) {
+  caller_plain();
+  type_keys("yx");
+  EXPECT_EQ(IntroduceEvent(event_of(EVENT_CROSSBOW_NOVICE).frame->intro), 1);
+  EXPECT_NE(sent_text().find("You wander over to the crossbow event and\n\rwait to show your skill.  After "
+                             "waiting\n\rwhat seems like hours, you realize your\n\rname is being called.\n\r\n\r"
+                             "The marshall asks, \n\r\"Do you need instructions (y/N) or q)uit?"),
+            std::string::npos);
+  EXPECT_NE(sent_text().find("This game requires ANSI\n\rIf you are a blind user, you may use ANSI in this game.\n\r"
+                             "You will receive imbedded information to help you aim.\n\r"),
+            std::string::npos);
+}
+
 TEST_F(CrossbowTest, QAtTheStartPromptPlaysNothing) {
   EXPECT_FALSE(play_game(EVENT_CROSSBOW_NOVICE, [] { return std::string("q"); }).record);
   EXPECT_EQ(sent_text().find("Time Left"), std::string::npos);
