@@ -316,16 +316,16 @@ const PaceCase kPaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Crossbow, Pace, ::testing::ValuesIn(kPaceCases),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
 
-// A whole minute of hunting: every tick without a shot waits 25 ms, the game ends when 60 seconds have
-// passed, and the score is the targets' values.
+// A minute at the butts, a dozen hits and then no key: every tick without a shot waits 25 ms, the game
+// ends when 60 seconds have passed, and the score is the targets' values.
 TEST_F(CrossbowTest, SixtySecondsOfHunting) {
   int64_t started = -1;
   GameResult result = shoot(EVENT_CROSSBOW_EXPERT, [&](const Look& look) {
     if (started < 0) started = clock.monotonic_ms();
-    return hunt(look);
+    return hits < 12 ? hunt(look) : "";
   });
   EXPECT_TRUE(result.record);
-  EXPECT_GT(hits, 10);
+  EXPECT_EQ(hits, 12);
   EXPECT_GE(clock.monotonic_ms() - started, 59'000);
   EXPECT_LE(clock.monotonic_ms() - started, 61'000);
   EXPECT_EQ(result.score_line, "Your total score is `bright cyan`" + std::to_string(result.score) +
