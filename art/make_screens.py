@@ -426,44 +426,99 @@ def qarnbow(c):
 
 @screen('CROSSBOW', free=[(1, 1, 8, 64)])
 def crossbow(c):
-    # The marshall's board at the top right: the targets and what each is worth.
-    c.box(1, 66, 8, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BLUE), title='Butts', title_colour=attr(YELLOW))
-    for row, (mark, colour, points) in enumerate((('^', WHITE, ' 10'), ('#', BROWN, ' 25'), ('*', BLACK, ' 50')), 3):
-        c.put(row, 68, mark, attr(colour, BLUE))
-        c.put(row, 70, 'points' + points, attr(WHITE, BLUE))
-    c.put(7, 68, 'two ranges', attr(LCYAN, BLUE))
-    # The range: a fence, the field, and three straw butts on their stands.
+    # The marshall's board at the top right: the three targets and what a hit on each is worth.
+    c.box(1, 65, 8, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BLUE), title='The Butts', title_colour=attr(YELLOW))
+    for row, (mark, colour, points) in enumerate(TARGET_KINDS, 3):
+        c.put(row, 67, mark, attr(colour, BLUE))
+        c.put(row, 69, f'{points:>3} points', attr(WHITE, BLUE))
+    c.put(7, 66, 'novice/expert', attr(LCYAN, BLUE))
+    # The range: its fence, the blue field, three straw butts on their stands and the backstop.
     c.put(9, 1, '┬──' * 26 + '┬', attr(BROWN))
-    c.fill(10, 1, 20, 79, ' ', attr(GREY, BLUE))
-    c.scatter(18, 8, 20, 78, [('"', attr(GREEN, BLUE)), (',', attr(LGREEN, BLUE))], 0.15)
-    for top, column, mark, colour in ((11, 60, '^', WHITE), (13, 50, '#', BROWN), (15, 68, '*', BLACK)):
-        c.put(top, column, '▄▄▄▄▄', attr(YELLOW, BLUE))
-        c.put(top + 1, column, '▓▒' + mark + '▒▓', attr(YELLOW, BLUE))
-        c.put(top + 1, column + 2, mark, attr(colour, BLUE))
-        c.put(top + 2, column, '▀▀▀▀▀', attr(YELLOW, BLUE))
-        c.put(top + 3, column + 1, '/ \\', attr(BROWN, BLUE))
-    # The caller's crossbow, cocked, a bolt on its way.
-    c.put(13, 2, '  ║', attr(BROWN, BLUE))
-    c.put(14, 2, '\\ ║', attr(BROWN, BLUE))
-    c.put(15, 2, '═══╬═══►', attr(GREY, BLUE))
-    c.put(15, 9, '►', attr(WHITE, BLUE))
-    c.put(16, 2, '/ ║', attr(BROWN, BLUE))
-    c.put(17, 2, '  ║', attr(BROWN, BLUE))
-    c.put(15, 14, '- - - - - - - - ─►', attr(LCYAN, BLUE))
-    banner(c, 21, 15, 65, 'The Crossbow', 'novice and expert')
+    c.fill(10, 1, 19, LAST_COLUMN, ' ', attr(GREY, BLUE))
+    for row in range(10, 20):
+        c.put(row, 76, '▒▓▒▓' if row % 2 else '▓▒▓▒', attr(YELLOW, BROWN))
+    for (top, column), (mark, colour, _) in zip(((10, 60), (12, 48), (14, 66)), TARGET_KINDS):
+        straw_butt(c, top, column, mark, colour)
+    # The caller, kneeling with the crossbow levelled, and a bolt on its way.
+    c.put(12, 4, '▄▄▄', attr(BROWN, BLUE))
+    c.put(13, 5, '☻', attr(YELLOW, BLUE))
+    c.put(14, 3, '▐', attr(LRED, BLUE))
+    c.put(14, 4, '█▀', attr(LRED, BLUE))
+    c.put(13, 9, '\\', attr(BROWN, BLUE))
+    c.put(14, 6, '≡≡╬══►', attr(GREY, BLUE))
+    c.put(14, 11, '►', attr(WHITE, BLUE))
+    c.put(15, 9, '/', attr(BROWN, BLUE))
+    c.put(15, 3, '▐█▄▄', attr(LRED, BLUE))
+    c.put(16, 3, '▀▀ ▀▀', attr(BROWN, BLUE))
+    c.put(14, 16, '-  -  -  -  -  -  - ─►', attr(LCYAN, BLUE))
+    c.scatter(17, 14, 19, 74, [('"', attr(GREEN, BLUE)), (',', attr(LGREEN, BLUE))], 0.12)
+    c.fill(20, 1, 20, LAST_COLUMN, '▀', attr(BLUE, GREEN))
+    crowd(c, 21, 1, 24, 13)
+    crowd(c, 21, 67, 24, LAST_COLUMN)
+    banner(c, 21, 15, 65, 'The Crossbow', 'sixty seconds at the butts')
     return intro_plain('The Crossbow', 'the butts')
+
+
+# The crossbow's targets by slot: the glyph, its colour on the blue field, the points of a hit.
+TARGET_KINDS = (('^', WHITE, 100), ('#', BROWN, 50), ('*', BLACK, 10))
+
+
+def straw_butt(c, top, column, mark, colour):
+    """A straw butt on its stand, five columns by four rows, its target's glyph in the middle."""
+    c.put(top, column, '▄▄▄▄▄', attr(YELLOW, BLUE))
+    c.put(top + 1, column, '▓▒ ▒▓', attr(YELLOW, BLUE))
+    c.put(top + 1, column + 2, mark, attr(colour, BLUE))
+    c.put(top + 2, column, '▀▀▀▀▀', attr(YELLOW, BLUE))
+    c.put(top + 3, column + 1, '/ \\', attr(BROWN, BLUE))
 
 
 @screen('QARNAXE', free=[(1, 1, 6, LAST_COLUMN)])
 def qarnaxe(c):
-    c.put(10, 10, '▄', attr(WHITE))
-    c.put(11, 8, '▀', attr(WHITE))
-    c.put(11, 9, '▀▀▀▀', attr(BROWN))
-    range_target(c, {9: 5, 10: 10, 11: 50, 12: 10, 13: 5}, 70, 8, 14)
-    c.put(10, 20, '- - - - - - - - - - - - - - - - - - - -', attr(DGREY))
-    c.put(15, 1, '▀' * 79, attr(GREEN))
-    banner(c, 18, 15, 65, 'Axe Throwing', '25, 50 and 75 feet')
+    # The thrower, the axe raised behind the head; the axe turning end over end on its way, as the
+    # game draws it; the target on its stand.
+    c.put(8, 8, '▄█▄', attr(WHITE))
+    c.put(9, 9, '│', attr(BROWN))
+    c.put(10, 7, '☻', attr(YELLOW))
+    c.put(10, 8, '/', attr(YELLOW))
+    c.put(10, 9, '│', attr(BROWN))
+    for row in (11, 12):
+        c.put(row, 6, '▐██▌', attr(LRED))
+    c.put(13, 6, '▐▌▐▌', attr(BLUE))
+    c.put(14, 5, '▀▀  ▀▀', attr(BROWN))
+    for turn, column in zip((2, 3, 4, 1), (22, 32, 42, 52)):
+        spinning_axe(c, 9 + (column - 22) // 15, column, turn)
+    c.put(8, 18, '.  .  .  .  .  .  .  .  .  .  .  .  .', attr(DGREY))
+    round_target(c, 8, 64)
+    c.put(15, 67, '/     \\', attr(BROWN))
+    c.put(16, 1, '▀' * 79, attr(GREEN))
+    grass(c, 17, 1, 79, 0.4)
+    crowd(c, 18, 1, 19, 79)
+    banner(c, 21, 15, 65, 'Axe Throwing', '25, 50 and 75 feet')
     return intro_plain('Axe Throwing', 'the throwing range')
+
+
+def spinning_axe(c, row, column, turn):
+    """One of the four pictures of the turning axe as the game draws it, its upper half at (row, column):
+    1 head left, handle flat; 2 upright, head up; 3 flat, head right; 4 upright, head down."""
+    pictures = {
+        1: [((0, 0), '▄', attr(WHITE)), ((1, 0), '▀', attr(GREY)), ((1, 1), '▀▀▀▀', attr(BROWN))],
+        2: [((0, 2), '▄', attr(BROWN, GREY)), ((0, 3), '▀', attr(WHITE)), ((1, 2), '█', attr(BROWN))],
+        3: [((0, 0), '▄▄▄▄', attr(BROWN)), ((0, 4), '▄', attr(GREY)), ((1, 4), '▀', attr(WHITE))],
+        4: [((0, 3), '█', attr(BROWN)), ((1, 2), '▄', attr(WHITE)), ((1, 3), '▀', attr(BROWN, GREY))],
+    }
+    for (down, right), text, colour in pictures[turn]:
+        c.put(row + down, column + right, text, colour)
+
+
+def round_target(c, top, left):
+    """A target seen face on, 13 columns by 7 rows: white, blue and red rings about a yellow bullseye."""
+    rings = [(WHITE, 0, 0, 6, 12), (LBLUE, 1, 2, 5, 10), (LRED, 2, 4, 4, 8), (YELLOW, 3, 5, 3, 7)]
+    for colour, top_off, left_off, bottom_off, right_off in rings:
+        c.fill(top + top_off, left + left_off, top + bottom_off, left + right_off, '█', attr(colour))
+    c.put(top, left, ' ▄', attr(WHITE))
+    c.put(top, left + 11, '▄ ', attr(WHITE))
+    c.put(top + 6, left, ' ▀', attr(WHITE))
+    c.put(top + 6, left + 11, '▀ ', attr(WHITE))
 
 
 # ---------------------------------------------------------------- event backgrounds
@@ -788,44 +843,63 @@ def bowback(c):
 
 
 @screen('CROSBACK', free=[(1, 1, 1, 40)],
-        checks=[('targets and bolts fly over blue in rows 2 to 19',
-                 cells_are(2, 1, 19, 74, attr(GREY, BLUE), 0x20))])
+        checks=[('the crossbow, its bolts and the targets move over plain blue in rows 2 to 19, columns 1 to 73',
+                 cells_are(2, 1, 19, 73, attr(GREY, BLUE), 0x20))])
 def crosback(c):
-    c.put(1, 60, 'The Crossbow', attr(YELLOW))
-    blue_field(c, 2, 19, LAST_COLUMN)
+    # Row 1 carries the status line from column 1; the field is the game's, the backstop and the
+    # stands around it are ours.
+    pennants(c, 1, 42, 54)
+    c.put(1, 56, ' The Butts of Brenwick ', attr(YELLOW))
+    blue_field(c, 2, 19, 73)
     for row in range(2, 20):
-        c.put(row, 76, '▒▓▒▓' if row % 2 else '▓▒▓▒', attr(YELLOW, BROWN))
-    c.fill(20, 1, 23, LAST_COLUMN, '▓', attr(GREEN))
-    c.put(21, 15, ' 8 moves up  -  2 moves down  -  SPACEBAR fires ', attr(WHITE, GREEN))
-    c.put(22, 15, '      ^ 100 points     # 50     * 10            ', attr(YELLOW, GREEN))
-    return plain_box('The Crossbow', ['8 up, 2 down, SPACEBAR fires.'])
+        c.put(row, 74, '▐', attr(BROWN, BLUE))
+        c.put(row, 75, '▒▓▒▓▒' if row % 2 else '▓▒▓▒▓', attr(YELLOW, BROWN))
+    c.put(20, 1, '▀' * 79, attr(BLUE, GREEN))
+    c.fill(21, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
+    c.box(21, 2, 24, 44, attr(LBLUE), fill=attr(WHITE, BLUE))
+    c.centre(22, '8 moves up    2 moves down', attr(WHITE, BLUE), 2, 44)
+    c.centre(23, 'SPACEBAR fires    Q ends the round', attr(WHITE, BLUE), 2, 44)
+    c.box(21, 46, 24, 64, attr(BROWN), fill=attr(WHITE, BLUE))
+    for column, (mark, colour, points) in zip((47, 54, 60), TARGET_KINDS):
+        c.put(22, column, mark, attr(colour, BLUE))
+        c.put(22, column + 2, str(points), attr(WHITE, BLUE))
+    c.centre(23, 'points a hit', attr(LCYAN, BLUE), 46, 64)
+    crowd(c, 21, 66, 24, LAST_COLUMN)
+    return plain_box('The Crossbow', ['8 up, 2 down, SPACEBAR fires, Q ends the round.'])
 
 
 AXE_RINGS = {
-    'SIBL0002': ('25 feet', {**{r: 5 for r in (3, 4, 5, 17, 18, 19)}, **{r: 10 for r in (6, 7, 8, 14, 15, 16)},
-                             **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
-    'SIBL0003': ('50 feet', {**{r: 5 for r in (5, 6, 16, 17)}, **{r: 10 for r in (7, 8, 14, 15)},
-                             **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
-    'SIBL0004': ('75 feet', {8: 5, 14: 5, 9: 10, 13: 10, 10: 25, 12: 25, 11: 50}),
+    'SIBL0002': ('25 feet', 50, {**{r: 5 for r in (3, 4, 5, 17, 18, 19)}, **{r: 10 for r in (6, 7, 8, 14, 15, 16)},
+                                 **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
+    'SIBL0003': ('50 feet', 250, {**{r: 5 for r in (5, 6, 16, 17)}, **{r: 10 for r in (7, 8, 14, 15)},
+                                  **{r: 25 for r in (9, 10, 12, 13)}, 11: 50}),
+    'SIBL0004': ('75 feet', 500, {8: 5, 14: 5, 9: 10, 13: 10, 10: 25, 12: 25, 11: 50}),
 }
 RING_COLOURS = {5: attr(WHITE), 10: attr(LBLUE), 25: attr(LRED), 50: attr(YELLOW)}
+TARGET_LEFT = 68  # the axe that reaches the end of its flight stands in column 67 and 68
 
 
 def axe_range(name):
-    distance, rings = AXE_RINGS[name]
+    distance, gold, rings = AXE_RINGS[name]
 
     def rings_agree(c):
-        return all(c.at(row, 71)[1] == RING_COLOURS[rings[row]] if row in rings else c.at(row, 71)[0] == 0xB1
-                   for row in range(2, 22))
+        return all(c.at(row, k)[1] == RING_COLOURS[rings[row]] if row in rings else c.at(row, k)[1] not in RING_COLOURS.values()
+                   for row in range(1, 22) for k in range(TARGET_LEFT, TARGET_LEFT + 5))
 
-    @screen(name, free=[(1, 1, 22, 69)], checks=[('the target rings lie on the scoring rows', rings_agree)])
+    @screen(name, free=[(1, 1, 21, TARGET_LEFT - 1)],
+            checks=[('the target rings lie on the scoring rows from column 68', rings_agree)])
     def draw(c):
-        # The axe slides down columns 1 to 5 and flies along rows 1 to 22 up to column 69.
-        range_target(c, rings, 71, 2, 21)
-        c.put(22, 72, '█ █', attr(BROWN))
-        c.fill(23, 1, 23, LAST_COLUMN, '▀', attr(GREEN))
-        c.centre(24, f'Axe Throwing  -  {distance}', attr(YELLOW))
-        c.centre(25, 'any key throws the axe', attr(CYAN))
+        # The axe slides down columns 1 to 5 and flies over rows 1 to 21 up to column 67.
+        range_target(c, rings, TARGET_LEFT, 1, 21)
+        c.put(22, 1, '▀' * 79, attr(GREEN))
+        # A rack of axes, the distance and the bullseye's purse.
+        for column in (3, 7, 11):
+            spinning_axe(c, 23, column, 2)
+        c.put(25, 2, '▀' * 13, attr(BROWN))
+        c.centre(23, f'Axe Throwing  -  {distance}', attr(YELLOW))
+        c.centre(24, 'any key throws the axe', attr(CYAN))
+        c.put(23, 62, f'bullseye: {gold:>3} gold', attr(YELLOW))
+        c.put(24, 62, 'five throws count', attr(GREY))
         return plain_box(f'Axe Throwing - {distance}')
     return draw
 

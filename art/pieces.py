@@ -138,8 +138,8 @@ def plain_page(title, paragraphs, footer):
 
 
 def range_target(c, rings, left, top_row, bottom_row):
-    """The axe target: a board whose rows carry the ring colours of `rings` {row: points}, with the
-    points written beside each ring row."""
+    """The axe target seen edge on: a board whose rows carry the ring colours of `rings` {row: points}
+    (plain wood elsewhere), its frame and the points written beside each ring row, its stand behind."""
     colours = {5: attr(WHITE), 10: attr(LBLUE), 25: attr(LRED), 50: attr(YELLOW)}
     for row in range(top_row, bottom_row + 1):
         points = rings.get(row)
@@ -147,4 +147,7 @@ def range_target(c, rings, left, top_row, bottom_row):
             c.put(row, left, '▒▒▒▒▒', attr(BROWN))
         else:
             c.put(row, left, '█████', colours[points])
-            c.put(row, left + 6, f'{points:>2}', colours[points])
+            c.put(row, left + 7, f'{points:>2}', colours[points])
+        c.put(row, left + 5, '▌', attr(BROWN))
+        c.put(row, left + 10, '║', attr(BROWN))
+    c.put(top_row, left + 9, '▄▄▄', attr(BROWN))

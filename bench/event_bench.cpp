@@ -227,6 +227,49 @@ Player long_bow_player() {
   }};
 }
 
+// The crossbow: the crossbow goes for the nearest target and fires once on its row.
+Player crossbow_player() {
+  return {.frame = [] {
+    const auto& cells = door::kit().screen.cells;
+    int crossbow = 0, target = 0;
+    for (int row = 3; row <= 18; ++row) {
+      if (cells[row - 1][3].ch == 0x1A) crossbow = row;
+      for (int column = 50; column <= 70; ++column) {
+        unsigned char ch = cells[row - 1][column - 1].ch;
+        bool glyph = ch == '^' || ch == '#' || ch == '*';
+        if (glyph && (cells[row - 1][column - 1].attrib & 0xF0) == 0x10 && (!target || std::abs(row - crossbow) < std::abs(target - crossbow)))
+          target = row;
+      }
+    }
+    if (!crossbow || !target) return std::string();
+    if (target == crossbow) return std::string(" ");
+    return std::string(target < crossbow ? "8" : "2");
+  }};
+}
+
+// The axes: each thrown from the row that the wind in the first box brings down to the bullseye.
+Player axe_player(EventNumber table) {
+  auto wind = std::make_shared<int>(0);
+  return {
+      .frame =
+          [wind, table] {
+            const int divisor[] = {4, 6, 9}, base[] = {12, 10, 9};
+            int from = 11 - 65 / (*wind / divisor[table - 1] + base[table - 1]);
+            const auto& cells = door::kit().screen.cells;
+            bool ready = cells[from - 2][0].ch == 0xDC && cells[from - 1][0].ch == 0xDF;
+            return std::string(ready ? "x" : "");
+          },
+      .box =
+          [wind] {
+            for (int row = 1; row <= door::kRows; ++row) {
+              size_t at = row_text(row).find("The wind speed is ");
+              if (at != std::string::npos) *wind = std::atoi(row_text(row).c_str() + at + 18);
+            }
+            return std::string("\r");
+          },
+  };
+}
+
 Player default_player() {
   auto waits = std::make_shared<int>(0);
   return {.frame = [waits] { return std::string(++*waits % 2 ? " " : ""); }};
@@ -246,6 +289,13 @@ Player player_for(EventNumber table) {
       return short_bow_player();
     case EVENT_LONG_BOW:
       return long_bow_player();
+    case EVENT_CROSSBOW_NOVICE:
+    case EVENT_CROSSBOW_EXPERT:
+      return crossbow_player();
+    case EVENT_AXE_25:
+    case EVENT_AXE_50:
+    case EVENT_AXE_75:
+      return axe_player(table);
     default:
       return default_player();
   }

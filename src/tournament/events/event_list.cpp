@@ -1,5 +1,7 @@
 #include "tournament/events/event_list.h"
 
+#include "tournament/events/axe_throwing.h"
+#include "tournament/events/crossbow.h"
 #include "tournament/events/horse_race.h"
 #include "tournament/events/joust.h"
 #include "tournament/events/long_bow.h"
@@ -16,8 +18,10 @@ constexpr TableName kHorseRaceTables[] = {{.menu = "Horse Race", .title = "Horse
 constexpr TableName kWallTables[] = {{.menu = "Wall Scaling"}};
 
 constexpr Event kEvents[] = {
-    {.key = 'A', .number = EVENT_AXE_25, .name = "Axe Throwing (25, 50 or 75 feet)", .tables = kAxeTables},
-    {.key = 'C', .number = EVENT_CROSSBOW_NOVICE, .name = "Crossbow (Novice or Expert)", .tables = kCrossbowTables},
+    {.key = 'A', .number = EVENT_AXE_25, .name = "Axe Throwing (25, 50 or 75 feet)", .frame = &kAxeThrowing,
+     .tables = kAxeTables},
+    {.key = 'C', .number = EVENT_CROSSBOW_NOVICE, .name = "Crossbow (Novice or Expert)", .frame = &kCrossbow,
+     .tables = kCrossbowTables},
     {.key = 'H', .number = EVENT_HORSE_RACE, .name = "Horse Race", .frame = &kHorseRace, .tables = kHorseRaceTables},
     {.key = 'J', .number = EVENT_JOUST, .name = "Joust", .frame = &kJoust},
     {.key = 'L', .number = EVENT_LONG_BOW, .name = "Long Bow", .frame = &kLongBow},

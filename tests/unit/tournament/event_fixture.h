@@ -84,8 +84,28 @@ class EventTest : public tournament_test::TournamentFiles {
     PlayEvent(event_of(table));
   }
 
+  // A caller for one visit to an event that plays its game's boxes too (PlayEvent): the fee paid for one
+  // game and declined after it, `choice` at the question of an event with several tables, no
+  // instructions, the closing box's line and moment kept, the new rank and the table's pause answered;
+  // every other wait is `play`'s.
+  std::function<std::string()> around_one_game(const std::string& choice, std::function<std::string()> play) {
+    return [this, choice, play, fees = 0]() mutable -> std::string {
+      if (screen_shows("Do you pay the fee")) return fees++ == 0 ? "y" : "n";
+      if (screen_shows("Participate in the") || screen_shows("Which throwing event")) return choice;
+      if (screen_shows("Your total score is") && screen_shows("Press the spacebar to continue")) {
+        if (closed_at < 0) closed_at = clock.monotonic_ms();
+        total_line = row_text(row_of("Your total score is"));
+        return " ";
+      }
+      if (screen_shows("Congratulations!") || screen_shows("Press any key to continue")) return " ";
+      if (screen_shows("Do you need instructions") && !prompt_open()) return "n";
+      return play();
+    };
+  }
+
   // The caller who watches the screen: caller.decide(...) says what they type at each wait.
   door::FakeLink& caller = link;
   std::string after_start;  // typed with the key that starts the game
   std::string total_line;   // the closing box's line
+  int64_t closed_at = -1;   // when the closing box first showed (around_one_game)
 };

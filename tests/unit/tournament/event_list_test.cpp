@@ -86,8 +86,9 @@ std::string read_all(std::FILE* file) {
 TEST(EventBench, PlaysEveryOpenEventOfTheListTheNinthToo) {
   std::vector<std::string> names;
   for (const BenchRun& run : BenchRuns(TournamentEvents())) names.push_back(run.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"horse_race", "joust", "long_bow", "river_rapids", "short_bow",
-                                             "wall_scaling"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"axe_throwing_25_feet", "axe_throwing_50_feet", "axe_throwing_75_feet",
+                                             "crossbow_novice", "crossbow_expert", "horse_race", "joust", "long_bow",
+                                             "river_rapids", "short_bow", "wall_scaling"}));
 
   std::vector<Event> events = with_the_ninth_event();
   std::vector<BenchRun> runs = BenchRuns(events);

@@ -71,7 +71,6 @@ const WalkCase kWalks[] = {
     {"EnterLeavesTheCourtYardInTheLordForm", 0, "e\rj", 2, 1},
     {"EnterLeavesBothInTheHostForm", 1, "e\r\r", 2, 1},
     {"CourtYardOtherKeysRedraw", 0, "ez?qj", 2, 3},
-    {"EventsNotOpenYetOnlyRedraw", 0, "eacqj", 2, 3},
 };
 
 class MenuWalk : public MenuTest, public ::testing::WithParamInterface<WalkCase> {};

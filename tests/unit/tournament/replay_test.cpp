@@ -104,6 +104,30 @@ class ReplayTest : public EventTest {
       return bow && cell(23, mark).ch == 'G' ? " " : "";
     };
   }
+  // The crossbow: after the white target, typing ahead now and then, stopped with Q after 400 waits.
+  Player marksman() {
+    return [this, waits = 0]() mutable -> std::string {
+      if (prompt_open()) return " ";
+      if (++waits == 400) return "q";
+      int crossbow = 0, target = 0;
+      for (int row = 3; row <= 18; ++row) {
+        if (cell(row, 4).ch == 0x1A) crossbow = row;
+        for (int column = 50; column <= 70; ++column)
+          if (cell(row, column).ch == '^' && cell(row, column).attrib == 0x1F) target = row;
+      }
+      if (!crossbow || !target) return "";
+      if (target == crossbow) return waits % 5 == 0 ? " 8" : " ";
+      return target < crossbow ? "8" : "2";
+    };
+  }
+  // The axes: thrown as the axe passes row 7, but one let fall to the ground; Q at the fourth throw.
+  Player axeman() {
+    return [this, boxes = 0]() mutable -> std::string {
+      if (prompt_open()) return ++boxes == 4 ? "q" : " ";
+      bool at_seven = cell(7, 1).ch == 0xDC && cell(8, 1).ch == 0xDF;
+      return at_seven && boxes != 2 ? "x" : "";
+    };
+  }
 
  protected:
   // The game of a table played live by `player` from a cleared screen, and recorded; what it sent is
@@ -131,6 +155,10 @@ const ReplayCase kGames[] = {
     {"WallScaling", EVENT_WALL_SCALING, &ReplayTest::climber},
     {"ShortBow", EVENT_SHORT_BOW, &ReplayTest::archer},
     {"LongBow", EVENT_LONG_BOW, &ReplayTest::bowman},
+    {"CrossbowNovice", EVENT_CROSSBOW_NOVICE, &ReplayTest::marksman},
+    {"CrossbowExpert", EVENT_CROSSBOW_EXPERT, &ReplayTest::marksman},
+    {"Axe25Feet", EVENT_AXE_25, &ReplayTest::axeman},
+    {"Axe75Feet", EVENT_AXE_75, &ReplayTest::axeman},
 };
 
 class Replay : public ReplayTest, public ::testing::WithParamInterface<ReplayCase> {};

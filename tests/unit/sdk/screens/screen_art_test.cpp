@@ -218,12 +218,19 @@ struct Contract {
 
 constexpr int kBlue = 1;
 
-// The ring colour of each scoring row of the axe targets (column 71): 5 white, 10 blue, 25 red,
-// 50 yellow.
+// The axe target from column 68 (where the last picture of a flight lodges): on each ring's rows the
+// ring's colour across the board (5 white, 10 blue, 25 red, 50 yellow), on every other row of 1 to 21
+// no ring at all.
 bool RingsOn(const std::vector<std::pair<std::vector<int>, uint8_t>>& rings) {
-  for (const auto& [rows, attrib] : rings) {
-    for (int row : rows) {
-      if (Attrib(row, 71) != attrib || Ch(row, 71) != 0xDB) return false;
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 68; column <= 72; ++column) {
+      bool ring = false;
+      for (const auto& [rows, attrib] : rings) {
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) continue;
+        if (Attrib(row, column) != attrib || Ch(row, column) != 0xDB) return false;
+        ring = true;
+      }
+      if (!ring && Ch(row, column) == 0xDB) return false;
     }
   }
   return true;
@@ -289,24 +296,25 @@ INSTANTIATE_TEST_SUITE_P(
                    return Rectangle(1, 1, 1, 45, Blank) && Rectangle(10, 2, 18, 71, Blank) && Rectangle(22, 1, 23, 75, Blank);
                  }},
         Contract{"CrossbowFieldIsBlue", "CROSBACK",
-                 [] { return Rectangle(2, 1, 19, 74, [](const door::Cell& c) { return BlankOn(c, kBlue); }); }},
+                 [] {
+                   return Rectangle(2, 1, 19, 73, [](const door::Cell& c) { return BlankOn(c, kBlue); }) &&
+                          Rectangle(1, 1, 1, 40, Blank);
+                 }},
         Contract{"AxeRange25Feet", "SIBL0002",
                  [] {
-                   return Rectangle(1, 1, 22, 69, Blank) &&
+                   return Rectangle(1, 1, 21, 67, Blank) &&
                           RingsOn({{{3, 4, 5, 17, 18, 19}, 0x0F}, {{6, 7, 8, 14, 15, 16}, 0x09},
                                    {{9, 10, 12, 13}, 0x0C}, {{11}, 0x0E}});
                  }},
         Contract{"AxeRange50Feet", "SIBL0003",
                  [] {
-                   return Rectangle(1, 1, 22, 69, Blank) &&
-                          RingsOn({{{5, 6, 16, 17}, 0x0F}, {{7, 8, 14, 15}, 0x09}, {{9, 10, 12, 13}, 0x0C}, {{11}, 0x0E}}) &&
-                          Ch(4, 71) != 0xDB && Ch(18, 71) != 0xDB;
+                   return Rectangle(1, 1, 21, 67, Blank) &&
+                          RingsOn({{{5, 6, 16, 17}, 0x0F}, {{7, 8, 14, 15}, 0x09}, {{9, 10, 12, 13}, 0x0C}, {{11}, 0x0E}});
                  }},
         Contract{"AxeRange75Feet", "SIBL0004",
                  [] {
-                   return Rectangle(1, 1, 22, 69, Blank) &&
-                          RingsOn({{{8, 14}, 0x0F}, {{9, 13}, 0x09}, {{10, 12}, 0x0C}, {{11}, 0x0E}}) &&
-                          Ch(7, 71) != 0xDB && Ch(15, 71) != 0xDB;
+                   return Rectangle(1, 1, 21, 67, Blank) &&
+                          RingsOn({{{8, 14}, 0x0F}, {{9, 13}, 0x09}, {{10, 12}, 0x0C}, {{11}, 0x0E}});
                  }},
         Contract{"SpellReagentColumnsAreFree", "ZEP_0007",
                  [] {
