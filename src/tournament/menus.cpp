@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "sdk/items/courier.h"
-#include "sdk/items/inventory.h"
+#include "sdk/items/pack_menu.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/info.h"
 #include "sdk/nodes/on_line.h"
@@ -17,7 +17,7 @@
 #include "tournament/events/river_rapids.h"
 #include "tournament/maintenance.h"
 #include "tournament/ranking.h"
-#include "tournament/scores.h"
+#include "tournament/score_screens.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries,
-// the score placement when a game ends, the table display and the score menu.
+// The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries, and
+// where a score goes when a game ends. What the caller sees of them is in score_screens.h.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +56,3 @@ struct ScoreEntry {
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
 // ending a game at the same moment never lose a score. Shows only errors.
 ScoreEntry EnterScore(int event, int16_t account, int16_t score);
-
-// Enters the caller's score, congratulates on a new rank and shows the table.
-void UpdateQarnAirScores(int16_t event, int16_t score);
-// Shows one table and ends with a pause.
-void ListEventScores(const EventTable& table, int event);
-// The score menu: a table per event and the tournament ranking.
-void QarnAirScores();

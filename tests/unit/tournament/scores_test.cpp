@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "tournament/score_screens.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
 
