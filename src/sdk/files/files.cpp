@@ -40,14 +40,14 @@ struct OpenOutcome {
 int open_locked(const std::string& path, const OpenRequest& request) {
   int fd = door::open_regular_file(path, request.flags);
   if (fd < 0) return -1;
-  int error = request.lock_type == F_UNLCK ? 0 : igm().share_lock(fd, request.lock_type);
+  int error = request.lock_type == F_UNLCK ? 0 : igm().seams.share_lock(fd, request.lock_type);
   if (error == 0 && request.truncate_when_locked && ::ftruncate(fd, 0) != 0) error = errno;
   if (error != 0) {
     ::close(fd);
     errno = error;
     return -1;
   }
-  if ((request.flags & O_ACCMODE) != O_RDONLY && igm().opened_for_writing) igm().opened_for_writing(fd, path);
+  if ((request.flags & O_ACCMODE) != O_RDONLY && igm().seams.opened_for_writing) igm().seams.opened_for_writing(fd, path);
   return fd;
 }
 

@@ -51,4 +51,4 @@ bool retry_after_collision(int& failures);
 // deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
 // (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").
 int take_share_lock(int fd, short lock_type);
-// The lock every open takes is igm().share_lock; tests point it elsewhere to stage collisions.
+// The lock every open takes is igm().seams.share_lock; tests point it elsewhere to stage collisions.

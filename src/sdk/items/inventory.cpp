@@ -33,7 +33,7 @@ void show_slot(int slot) {
   }
   GetTreasureData(player.inventory[slot]);
   od_printf("  `bright green`%c`green`) `bright green`%-20.20s`green` (`bright green`%2.2d`green` Uses)%s", letter,
-            igm().current_treasure.name, player.inventory_uses[slot], line_end);
+            current_treasure().name, player.inventory_uses[slot], line_end);
 }
 
 void view_description_window(const TreasureRecord& item) {
@@ -86,7 +86,7 @@ void ViewObject(int item) {
     g_pause();  // the error stays in view until the caller has read it
     return;
   }
-  TreasureRecord shown = igm().current_treasure;
+  TreasureRecord shown = current_treasure();
   g_clr_scr();
   char picture[16];
   std::snprintf(picture, sizeof picture, "OBJS%4.4d", shown.picture);
@@ -107,7 +107,7 @@ void UseObject(int slot) {
     g_pause();
     return;
   }
-  TreasureRecord used = igm().current_treasure;
+  TreasureRecord used = current_treasure();
   if (item < 0 && UseSpecialObject(item) == 1) return;
   if (player.inventory_uses[slot] <= 0) {
     std::snprintf(igm().prompt, sizeof igm().prompt, "The `bright cyan`%s`cyan` may not be used this way.", used.name);

@@ -61,14 +61,14 @@ NodeClaim ClaimNode() {
   for (int failures = 0;;) {
     OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT));
     if (!file) return NodeClaim::kFailed;
-    int error = igm().share_lock(file.get(), F_WRLCK);
+    int error = igm().seams.share_lock(file.get(), F_WRLCK);
     struct stat opened;
     if (error == 0 && path_names_open_file(path, file.get(), &opened)) {
       igm().presence.path = path;
       igm().presence.device = static_cast<uint64_t>(opened.st_dev);
       igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
       igm().presence.file = std::move(file);
-      if (igm().opened_for_writing) igm().opened_for_writing(igm().presence.file.get(), path);
+      if (igm().seams.opened_for_writing) igm().seams.opened_for_writing(igm().presence.file.get(), path);
       return NodeClaim::kClaimed;
     }
     // Locked, but the visit that held it removed it meanwhile: the node is free, under a new file.
@@ -112,7 +112,7 @@ bool WritePresence() {
   bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
                  ::ftruncate(fd, sizeof record) == 0;
   // From now on other nodes may read who is here; a second start still finds the node held.
-  igm().share_lock(fd, F_RDLCK);
+  igm().seams.share_lock(fd, F_RDLCK);
   return written;
 }
 

@@ -110,7 +110,7 @@ int fairtime_held(int fd, short lock_type) {
 
 TEST_F(MaintenanceFiles, ADayFileThatCannotBeOpenedIsNotDue) {
   days("42\r\n", "41\r\n");
-  igm().share_lock = fairtime_held;
+  igm().seams.share_lock = fairtime_held;
   EXPECT_EQ(CheckMaintenance(), 0);
   EXPECT_EQ(read_bytes(fairtime_path()), "41\r\n");
   EXPECT_EQ(times_sent("ERROR OPENING " + fairtime_path()), 1u);

@@ -175,7 +175,7 @@ TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   add_knights(2);
   caller_is(1);
   write_scores({{kEvent, {{100, 0}}}});
-  igm().share_lock = always_held;
+  igm().seams.share_lock = always_held;
   type_keys(" ");
   UpdateQarnAirScores(kEvent, 150);
   EXPECT_EQ(scores(), file_bytes({{kEvent, {{100, 0}}}}));

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
 TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsAndEightPauses) {
   OtherNode other(path, F_WRLCK);
   ASSERT_TRUE(other.holding());
-  igm().share_lock = counting_lock;
+  igm().seams.share_lock = counting_lock;
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
@@ -147,7 +147,7 @@ TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsA
 TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
   OtherNode other(path, F_RDLCK);
   ASSERT_TRUE(other.holding());
-  igm().share_lock = counting_lock;
+  igm().seams.share_lock = counting_lock;
   EXPECT_FALSE(myopen(path, "w", SH_DENYRD_WR));
   EXPECT_EQ(lock_attempts, 81);
   EXPECT_EQ(waited_ms(), 8 * 50);
@@ -187,7 +187,7 @@ class Collisions : public SharedFiles, public ::testing::WithParamInterface<Coll
 
 TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
   staged_failures = GetParam().failures;
-  igm().share_lock = staged_lock;
+  igm().seams.share_lock = staged_lock;
   SharedFile stream = gopen(path, G_BINARY, SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
   char bytes[8] = {};
@@ -203,7 +203,7 @@ TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
 
 TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
   staged_failures = GetParam().failures;
-  igm().share_lock = staged_lock;
+  igm().seams.share_lock = staged_lock;
   SharedFile stream = myopen(path, "rt", SH_DENYWR);
   ASSERT_NE(stream, nullptr);
   stream.reset();
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases
 
 TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
   staged_failures = 45;
-  igm().share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
+  igm().seams.share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
   EXPECT_EQ(lock_attempts, 46);
   EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 45"), std::string::npos) << shown();
@@ -237,7 +237,7 @@ TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
 }
 
 TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
-  igm().share_lock = counting_lock;
+  igm().seams.share_lock = counting_lock;
   EXPECT_FALSE(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ));
   EXPECT_FALSE(gopen(path, G_BINARY, 0x20)) << "not one of its sharing requests";
   EXPECT_EQ(lock_attempts, 0);

@@ -106,9 +106,9 @@ TEST_P(TreasureLoad, ReadsWhatIsSoundAndNothingElse) {
                                                 {7, item_test::HealingPotion("Greater Healing Potion", 9)}}));
   GetTreasureData(1);  // a record loaded before must not stand in for a failed one
   EXPECT_EQ(GetTreasureData(c.item), c.loaded);
-  EXPECT_STREQ(igm().current_treasure.name, c.item_name);
+  EXPECT_STREQ(current_treasure().name, c.item_name);
   if (!c.loaded) {
-    EXPECT_EQ(igm().current_treasure.charm_dice, 0) << "no effects of the item loaded before";
+    EXPECT_EQ(current_treasure().charm_dice, 0) << "no effects of the item loaded before";
   }
   if (c.message) {
     EXPECT_NE(shown().find(c.message), std::string::npos) << shown();
@@ -131,7 +131,7 @@ TEST_F(TreasureFileTest, AMissingFileIsReportedOnScreenAndInTheLog) {
 TEST_F(TreasureFileTest, AFileNamedInAnotherCaseIsFound) {
   dir.write("special.dat", item_test::ItemFile({{6, item_test::HealingPotion("Healing Potion", 2)}}));
   EXPECT_EQ(GetTreasureData(-6), 1);
-  EXPECT_STREQ(igm().current_treasure.name, "Healing Potion");
+  EXPECT_STREQ(current_treasure().name, "Healing Potion");
 }
 
 struct DiceCase {

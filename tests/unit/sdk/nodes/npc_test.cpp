@@ -379,7 +379,7 @@ TEST_F(NonPlayers, MoreCharactersInTheConfigurationAreMadeAtTheNextUpkeep) {
 int refusing_lock(int, short) { return EAGAIN; }
 
 TEST_F(NonPlayers, WithoutLastOneOnThereIsNoUpkeep) {
-  igm().share_lock = refusing_lock;
+  igm().seams.share_lock = refusing_lock;
   InitNPC();
   EXPECT_FALSE(exists(module_dir + "NPC.DAT"));
   bool told = false;

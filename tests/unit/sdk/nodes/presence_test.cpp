@@ -85,7 +85,7 @@ TEST_F(Presence, AFileLeftByAKilledVisitIsTakenOver) {
 }
 
 TEST_F(Presence, ANodeReadingTheFileOnlyDelaysTheClaim) {
-  igm().share_lock = staged_lock;
+  igm().seams.share_lock = staged_lock;
   staged_failures = 12;
   EXPECT_EQ(ClaimNode(), NodeClaim::kClaimed);
   EXPECT_EQ(lock_attempts, 13);
