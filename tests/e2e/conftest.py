@@ -23,6 +23,9 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build"))
 
 ROWS, COLUMNS = 25, 80
+# How long a test waits for what the program should show before it fails. Only a fault takes this long:
+# on a machine at eight busy processes per core a screen can still take seconds to come.
+PATIENCE = 60.0
 
 
 class Session:
@@ -57,11 +60,11 @@ class Session:
             self.terminal.feed(data)
             got = True
 
-    def expect_text(self, text, timeout=5.0):
+    def expect_text(self, text, timeout=PATIENCE):
         """Waits until `text` shows anywhere on the screen; fails with the screen shown."""
         self._wait_for(lambda: text in self.screen_text(), timeout, f"text {text!r}")
 
-    def answer_incoming(self, until, timeout=10.0):
+    def answer_incoming(self, until, timeout=PATIENCE):
         """Answers the windows of incoming actions, each with a key, until `until` shows."""
         answered = None
         deadline = time.monotonic() + timeout
@@ -76,11 +79,11 @@ class Session:
             if time.monotonic() >= deadline:
                 raise AssertionError(f"waited {timeout}s for {until!r} behind incoming actions\n{self.dump()}")
 
-    def wait_until(self, condition, timeout=5.0, what="condition"):
+    def wait_until(self, condition, timeout=PATIENCE, what="condition"):
         """Waits until condition(session) is true."""
         self._wait_for(lambda: condition(self), timeout, what)
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=PATIENCE):
         """Waits for the program to end and returns its exit status (or -signal)."""
         deadline = time.monotonic() + timeout
         while self.child.isalive() and time.monotonic() < deadline:

@@ -1,6 +1,7 @@
 """The joust, the horse race and the river rapids played in the real program through the menus: the
 score lands in its table in QARNINFO.DAT and the fee is gone from PLAYER.DAT after the visit; a hang-up
-in the middle of a game still saves the caller, fee taken."""
+in the middle of a game still saves the caller, fee taken. A race is ended early with Q: its full length
+on the virtual clock is the unit tests'."""
 import re
 import signal
 import struct
@@ -8,6 +9,7 @@ import time
 
 import pytest
 
+from conftest import PATIENCE
 from world import World, lord_record
 
 MAIN_MENU = "What do you do?"
@@ -33,7 +35,7 @@ def table(world, event):
 def enter_event(world, run_program, key, marker):
     """From the start of a visit to the event's start prompt, the fee paid."""
     session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     session.send("E")
     session.expect_text(COURTYARD)
     session.send(key)
@@ -45,12 +47,12 @@ def enter_event(world, run_program, key, marker):
     return session
 
 
-def close_the_event(session, total_pattern, timeout):
+def close_the_event(session, total_pattern):
     """The closing box, the table, then out of the event, the courtyard and the module. The score shown."""
-    session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), timeout=timeout, what=total_pattern)
+    session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), what=total_pattern)
     score = int(re.search(total_pattern, session.screen_text()).group(1))
     # Keys through the closing box, the new rank and the table's pause until the fee is asked again.
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + PATIENCE
     while FEE_QUESTION not in session.screen_text():
         assert time.monotonic() < deadline, session.dump()
         session.send(" ")
@@ -70,27 +72,27 @@ def test_a_joust_won_with_a_strike_in_the_window(world, run_program):
     session.send(" ")
     # The distance gauge: strike once it shows the target of match 1 or less.
     session.wait_until(lambda s: s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2].strip().isdigit(), what="the gauge")
-    session.wait_until(lambda s: int(s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2]) <= 25, timeout=30,
+    session.wait_until(lambda s: int(s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2]) <= 25,
                        what="the distance inside the window")
     session.send(" ")
     session.expect_text("You knocked him off of his horse!")
     session.send(" ")
     session.expect_text("Prepare for match number 2.")
     session.send("Q")
-    score = close_the_event(session, r"Your total score is (\d+) \(1 wins\)", timeout=10)
+    score = close_the_event(session, r"Your total score is (\d+) \(1 wins\)")
     assert score > 0
     assert (score, 0) in table(world, 10)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
 
 
-def test_a_horse_race_at_a_gallop(world, run_program):
+def test_a_horse_race_ended_early_with_q(world, run_program):
     session = enter_event(world, run_program, "H", "You take your steed up to the starting gate")
     session.expect_text("Rember to use A and L")
     session.send(" ")
     session.pump(0.3)
-    session.send("AL" * 250)  # typed ahead: the horse takes one each frame
-    score = close_the_event(session, r"Your total score is (\d+)", timeout=40)
-    assert 1000 - 3 * 16 <= score <= 1000 - 3 * 12
+    session.send("AL" * 10 + "Q")  # typed ahead: the horse takes one each frame, and Q ends the race
+    score = close_the_event(session, r"Your total score is (\d+)")
+    assert 0 < score <= 1000 and (1000 - score) % 3 == 0, "1000 less three points a second taken"
     assert (score, 0) in table(world, 0)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
 
@@ -102,7 +104,7 @@ def test_a_river_run_without_steering(world, run_program):
     session.expect_text("You hit the river bank!!!", timeout=120)
     feet = int(re.search(r"You made it (\d+) feet", session.screen_text()).group(1))
     session.send("\r")
-    score = close_the_event(session, r"Your total score is (\d+) \(\d+ feet\)\.", timeout=10)
+    score = close_the_event(session, r"Your total score is (\d+) \(\d+ feet\)\.")
     assert score == 5 * feet
     assert (score, 0) in table(world, 9)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
@@ -113,7 +115,7 @@ def test_a_hang_up_during_a_race_keeps_the_fee_and_saves_the_caller(world, run_p
     world.player_file.write_bytes(b"".join(lord_record(**p) for p in players))
     rent = (4 - 1) ^ 200
     session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     session.send("E")
     session.expect_text(COURTYARD)
     session.send("H")
