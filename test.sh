@@ -7,6 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 started=$SECONDS
+# Each step says when it began, in minutes and seconds from the start.
+phase() {
+  local at=$((SECONDS - started))
+  printf '== %s [%d:%02d]\n' "$1" $((at / 60)) $((at % 60))
+}
 report_time() {
   local status=$? took=$((SECONDS - started))
   local verdict="passed"
@@ -35,22 +40,23 @@ jobs=$(nproc)
 seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 
-echo "== build (gcc)"
+phase "build (gcc)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WERROR=ON -DQARNAIR_TESTS=ON \
       -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build-test -j "$jobs"
 
-echo "== unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
+phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-echo "== end-to-end tests"
+phase "end-to-end tests"
 QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" tests/e2e
 
 # Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
 # and the screens would be a second full build for nothing.
-echo "== sanitizer build (clang, address + undefined)"
+phase "sanitizer build (clang, address + undefined)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
       -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests
+phase "unit tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --tests-regex '_tests$'
