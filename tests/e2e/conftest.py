@@ -20,7 +20,8 @@ import pytest
 from bbs_terminal import BbsTerminal
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build"))
+# The tree ./test.sh builds, unless QARNAIR_BUILD names another.
+BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build-test"))
 
 ROWS, COLUMNS = 25, 80
 # How long a test waits for what the program should show before it fails. Only a fault takes this long:
@@ -163,7 +164,7 @@ def run_program():
 
 @pytest.fixture
 def qarnair(qarnair_bin, run_program):
-    """Starts build/qarnair in a Session: qarnair(*args, cwd=None, env=None)."""
+    """Starts the build's qarnair in a Session: qarnair(*args, cwd=None, env=None)."""
 
     def start(*args, cwd=None, env=None):
         return run_program(qarnair_bin, *args, cwd=cwd, env=env)
