@@ -12,14 +12,19 @@ phase() {
   local at=$((SECONDS - started))
   printf '== %s [%d:%02d]\n' "$1" $((at / 60)) $((at % 60))
 }
+asan_build=
 report_time() {
   local status=$? took=$((SECONDS - started))
+  # A step that failed leaves no sanitizer build running behind it (its own session: the build and
+  # every compiler it started).
+  [ -z "$asan_build" ] || kill -- -"$asan_build" 2>/dev/null || true
   local verdict="passed"
   [ "$status" -eq 0 ] || verdict="FAILED"
   printf '== test.sh %s in %d min %02d s (%d processors, load %s)\n' "$verdict" $((took / 60)) $((took % 60)) \
          "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 }
 trap report_time EXIT
+trap "exit 130" INT TERM
 
 need=()
 for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev \
@@ -45,18 +50,31 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WE
       -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build-test -j "$jobs"
 
+# The sanitizer build goes on beside the gcc build's tests, which mostly wait on the programs they drive.
+# Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
+# and the screens would be a second full build for nothing. Its output is shown when it fails.
+phase "sanitizer build (clang, address + undefined), beside the tests that follow"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
+      -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+setsid --wait cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests \
+      >build-asan/build.log 2>&1 &
+asan_build=$!
+
 phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 phase "end-to-end tests"
 QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" tests/e2e
 
-# Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
-# and the screens would be a second full build for nothing.
-phase "sanitizer build (clang, address + undefined)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests
+phase "waiting for the sanitizer build"
+if ! wait "$asan_build"; then
+  asan_build=
+  cat build-asan/build.log
+  echo "the sanitizer build failed (above; build-asan/build.log)" >&2
+  exit 1
+fi
+asan_build=
+
 phase "unit tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --tests-regex '_tests$'
