@@ -78,17 +78,6 @@ bool write_table(FILE* file, const EventTable& table, int event) {
   return write_record_at(file, event, bytes, sizeof bytes) && std::fflush(file) == 0;
 }
 
-// Another node's update holds the file for microseconds, but a burst of them can outlast the retries of
-// one open; rather than lose a score, the update tries a few rounds of them.
-constexpr int kUpdateOpenRounds = 4;
-
-SharedFile open_for_update(const std::string& path) {
-  for (int round = 1;; ++round) {
-    SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-    if (file || round == kUpdateOpenRounds || !file_exists(path)) return file;
-  }
-}
-
 // Creates a missing file with its fifteen empty tables, under the exclusive open: a node that finds the
 // file made meanwhile leaves it as it is.
 void create_when_missing(const std::string& path) {
@@ -172,7 +161,7 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
   ScoreEntry result;
   if (!known_event(event)) return result;
   std::string path = score_file();
-  SharedFile file = open_for_update(path);
+  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) {
     report_open_failure(path);
     return result;
@@ -186,12 +175,14 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
 
   EventTable new_table;
   int rank = PlaceScore(old_table, account, score, new_table);
+  result.recorded = rank == 0;
   if (rank == 0) return result;
   bool written = write_table(file.get(), new_table, event);
   if (!close_file(file) || !written) {
     report_write_failure(path);
     return result;
   }
+  result.recorded = true;
   result.rank = rank;
   result.table = new_table;
   return result;

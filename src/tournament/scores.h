@@ -49,8 +49,9 @@ int PlaceScore(const EventTable& old_table, int16_t account, int16_t score, Even
 
 // What one score update did to the file.
 struct ScoreEntry {
-  bool read = false;     // the table could be read (and, when entered, was written)
-  int rank = 0;          // 0: not entered
+  bool read = false;      // the table could be read
+  bool recorded = false;  // and the score's place is in the file: written, or it took none
+  int rank = 0;           // 0: not entered
   EventTable table;      // the table as it now stands
 };
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
