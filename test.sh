@@ -74,7 +74,7 @@ phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh r
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 phase "end-to-end tests"
-QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" tests/e2e
+QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup tests/e2e
 
 phase "waiting for the sanitizer build"
 if ! wait "$asan_build"; then

@@ -18,7 +18,7 @@ with warnings.catch_warnings():
     import telnetlib
 
 from bbs_terminal import BbsTerminal
-from conftest import COLUMNS, ROWS, Session
+from conftest import COLUMNS, PATIENCE, ROWS, Session
 
 IAC, DO, DONT, WILL, WONT, SB, SE = (bytes([b]) for b in (255, 253, 254, 251, 252, 250, 240))
 BINARY, ECHO, SGA, NAWS = (bytes([b]) for b in (0, 1, 3, 31))
@@ -35,7 +35,7 @@ def naws_report(columns, rows):
     return IAC + SB + NAWS + report + IAC + SE
 
 
-def connect(host, port, timeout=10.0):
+def connect(host, port, timeout=PATIENCE):
     """A connection, retried while the listener is still coming up."""
     deadline = time.monotonic() + timeout
     while True:
@@ -108,7 +108,7 @@ class TelnetCaller(Session):
     def alive(self):
         return not self.closed
 
-    def wait_closed(self, timeout=10.0):
+    def wait_closed(self, timeout=PATIENCE):
         """Waits until the door ends the connection."""
         deadline = time.monotonic() + timeout
         while not self.closed and time.monotonic() < deadline:
