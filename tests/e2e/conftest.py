@@ -29,6 +29,15 @@ ROWS, COLUMNS = 25, 80
 PATIENCE = 60.0
 
 
+def process_state(pid):
+    """The kernel's one-letter state of a process (R running, S asleep...), None when it has gone."""
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    return stat[stat.rindex(")") + 2]
+
+
 class Session:
     """One run of a program in an 80 x 25 pseudo-terminal, as a caller's terminal sees it."""
 
@@ -46,8 +55,26 @@ class Session:
     # ---- Talking to the program ----
 
     def send(self, keys):
-        """Types keys (str or bytes) as the caller would."""
+        """Types keys (str or bytes) as the caller would, once the program waits for them (see settle)."""
+        self.settle()
         self.child.send(keys.encode("cp437") if isinstance(keys, str) else keys)
+
+    def settle(self, timeout=PATIENCE):
+        """Waits until the program sleeps with nothing left to send: it waits for a key or for a moment.
+
+        A menu's key wait throws away the keys typed before it began, as the door's menus always did; on a
+        busy machine a key sent as soon as the menu shows could arrive before the wait, and be lost."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid = self.program_pid()
+            # Asleep with nothing to send, it is not blocked on a full terminal: it waits.
+            if pid is None or process_state(pid) in ("S", None) and not self.pump(0):
+                return
+            self.pump(0.002)
+
+    def program_pid(self):
+        """The process that answers the keys, while it runs."""
+        return self.child.pid if self.child.isalive() else None
 
     def pump(self, wait=0.05):
         """Takes in what the program has written so far, waiting up to `wait` seconds for the first byte."""
