@@ -50,8 +50,8 @@ fi
 
 jobs=$(nproc)
 
-# Each layer's test program runs all its tests in one process, in an order drawn from the seed, which
-# finds a test that leaves state behind for the next.
+# Each layer's test program runs its tests in a few processes, each its share in one go, in an order
+# drawn from the seed, which finds a test that leaves state behind for one after it.
 seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 
@@ -87,4 +87,4 @@ asan_build=
 
 phase "unit tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --tests-regex '_tests$'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex unit
