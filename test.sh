@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: unit tests (ctest), the unit tests again in
-# one process per layer in shuffled order, end-to-end tests (pytest), and the unit tests under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what the tests need, builds, and runs every test: each layer's unit tests in one process in
+# shuffled order and the layer check (ctest), the end-to-end tests (pytest, in parallel), and the unit
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer. Prints its time at the end.
+# Builds in build-test/ and build-asan/; build/ is the demo's and the benchmarks'.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+started=$SECONDS
+# Each step says when it began, in minutes and seconds from the start.
+phase() {
+  local at=$((SECONDS - started))
+  printf '== %s [%d:%02d]\n' "$1" $((at / 60)) $((at % 60))
+}
+asan_build=
+report_time() {
+  local status=$? took=$((SECONDS - started))
+  # A step that failed leaves no sanitizer build running behind it (its own session: the build and
+  # every compiler it started).
+  [ -z "$asan_build" ] || kill -- -"$asan_build" 2>/dev/null || true
+  local verdict="passed"
+  [ "$status" -eq 0 ] || verdict="FAILED"
+  printf '== test.sh %s in %d min %02d s (%d processors, load %s)\n' "$verdict" $((took / 60)) $((took % 60)) \
+         "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+}
+trap report_time EXIT
+trap "exit 130" INT TERM
 
 need=()
 # The recipes' tests need socat and a telnet daemon, the package test dpkg-dev, the gallery ansilove.
 for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev \
-           python3-pytest python3-pexpect python3-pyte socat inetutils-telnetd dpkg-dev ansilove; do
+           python3-pytest python3-pytest-xdist python3-pexpect python3-pyte \
+           socat inetutils-telnetd dpkg-dev ansilove; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -28,30 +50,41 @@ fi
 
 jobs=$(nproc)
 
-echo "== build (gcc)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WERROR=ON -DQARNAIR_TESTS=ON \
-      -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build -j "$jobs"
-
-echo "== unit tests"
-# A test that waits for a key it will never get fails after two minutes rather than holding the run.
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 120
-
-# ctest starts a process per test, which hides state one test leaves behind for the next; here each
-# layer's program runs all its tests in one process, in an order drawn from the seed.
+# Each layer's test program runs its tests in a few processes, each its share in one go, in an order
+# drawn from the seed, which finds a test that leaves state behind for one after it.
 seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
-echo "== unit tests in one process per layer, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
-while read -r program; do
-  echo "-- ${program##*/}"
-  (cd "$(dirname "$program")" && timeout 900 "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
-done < build/tests/unit/programs.txt
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 
-echo "== end-to-end tests"
-QARNAIR_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q tests/e2e
+phase "build (gcc)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WERROR=ON -DQARNAIR_TESTS=ON \
+      -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build-test -j "$jobs"
 
-echo "== sanitizer build (clang, address + undefined)"
+# The sanitizer build goes on beside the gcc build's tests, which mostly wait on the programs they drive.
+# Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
+# and the screens would be a second full build for nothing. Its output is shown when it fails.
+phase "sanitizer build (clang, address + undefined), beside the tests that follow"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-asan -j "$jobs"
+      -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+setsid --wait cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests \
+      >build-asan/build.log 2>&1 &
+asan_build=$!
+
+phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+phase "end-to-end tests"
+QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup tests/e2e
+
+phase "waiting for the sanitizer build"
+if ! wait "$asan_build"; then
+  asan_build=
+  cat build-asan/build.log
+  echo "the sanitizer build failed (above; build-asan/build.log)" >&2
+  exit 1
+fi
+asan_build=
+
+phase "unit tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex unit

@@ -5,7 +5,7 @@
 
 #include "door/door.h"
 #include "sdk/items/courier.h"
-#include "sdk/items/inventory.h"
+#include "sdk/items/pack_menu.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/info.h"
 #include "sdk/nodes/on_line.h"

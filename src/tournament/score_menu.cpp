@@ -4,6 +4,7 @@
 #include "sdk/screens/key_wait.h"
 #include "sdk/screens/screens.h"
 #include "tournament/ranking.h"
+#include "tournament/score_screens.h"
 #include "tournament/scores.h"
 
 namespace {

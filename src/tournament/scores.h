@@ -1,5 +1,5 @@
-// The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries,
-// the score placement when a game ends, and the table display.
+// The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries, and
+// where a score goes when a game ends. What the caller sees of them is in score_screens.h.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +57,3 @@ struct ScoreEntry {
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
 // ending a game at the same moment never lose a score. Shows only errors.
 ScoreEntry EnterScore(int event, int16_t account, int16_t score);
-
-// Enters the caller's score, congratulates on a new rank and shows the table under its name. False when
-// the score could not be recorded (the caller has seen why).
-bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name);
-// Shows one table under its name and ends with a pause.
-void ListEventScores(const EventTable& table, const char* name);

@@ -20,9 +20,22 @@ import pytest
 from bbs_terminal import BbsTerminal
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build"))
+# The tree ./test.sh builds, unless QARNAIR_BUILD names another.
+BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build-test"))
 
 ROWS, COLUMNS = 25, 80
+# How long a test waits for what the program should show before it fails. Only a fault takes this long:
+# on a machine at eight busy processes per core a screen can still take seconds to come.
+PATIENCE = 60.0
+
+
+def process_state(pid):
+    """The kernel's one-letter state of a process (R running, S asleep...), None when it has gone."""
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    return stat[stat.rindex(")") + 2]
 
 
 class Session:
@@ -42,8 +55,26 @@ class Session:
     # ---- Talking to the program ----
 
     def send(self, keys):
-        """Types keys (str or bytes) as the caller would."""
+        """Types keys (str or bytes) as the caller would, once the program waits for them (see settle)."""
+        self.settle()
         self.child.send(keys.encode("cp437") if isinstance(keys, str) else keys)
+
+    def settle(self, timeout=PATIENCE):
+        """Waits until the program sleeps with nothing left to send: it waits for a key or for a moment.
+
+        A menu's key wait throws away the keys typed before it began, as the door's menus always did; on a
+        busy machine a key sent as soon as the menu shows could arrive before the wait, and be lost."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid = self.program_pid()
+            # Asleep with nothing to send, it is not blocked on a full terminal: it waits.
+            if pid is None or process_state(pid) in ("S", None) and not self.pump(0):
+                return
+            self.pump(0.002)
+
+    def program_pid(self):
+        """The process that answers the keys, while it runs."""
+        return self.child.pid if self.child.isalive() else None
 
     def pump(self, wait=0.05):
         """Takes in what the program has written so far, waiting up to `wait` seconds for the first byte."""
@@ -57,11 +88,11 @@ class Session:
             self.terminal.feed(data)
             got = True
 
-    def expect_text(self, text, timeout=5.0):
+    def expect_text(self, text, timeout=PATIENCE):
         """Waits until `text` shows anywhere on the screen; fails with the screen shown."""
         self._wait_for(lambda: text in self.screen_text(), timeout, f"text {text!r}")
 
-    def answer_incoming(self, until, timeout=10.0):
+    def answer_incoming(self, until, timeout=PATIENCE):
         """Answers the windows of incoming actions, each with a key, until `until` shows."""
         answered = None
         deadline = time.monotonic() + timeout
@@ -76,11 +107,11 @@ class Session:
             if time.monotonic() >= deadline:
                 raise AssertionError(f"waited {timeout}s for {until!r} behind incoming actions\n{self.dump()}")
 
-    def wait_until(self, condition, timeout=5.0, what="condition"):
+    def wait_until(self, condition, timeout=PATIENCE, what="condition"):
         """Waits until condition(session) is true."""
         self._wait_for(lambda: condition(self), timeout, what)
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=PATIENCE):
         """Waits for the program to end and returns its exit status (or -signal)."""
         deadline = time.monotonic() + timeout
         while self.child.isalive() and time.monotonic() < deadline:
@@ -164,7 +195,7 @@ def run_program():
 
 @pytest.fixture
 def qarnair(qarnair_bin, run_program):
-    """Starts build/qarnair in a Session: qarnair(*args, cwd=None, env=None)."""
+    """Starts the build's qarnair in a Session: qarnair(*args, cwd=None, env=None)."""
 
     def start(*args, cwd=None, env=None):
         return run_program(qarnair_bin, *args, cwd=cwd, env=env)

@@ -8,6 +8,8 @@ it likes.
     caller.send("J")
     caller.wait_closed()
 """
+import os
+import pathlib
 import select
 import socket
 import time
@@ -18,7 +20,7 @@ with warnings.catch_warnings():
     import telnetlib
 
 from bbs_terminal import BbsTerminal
-from conftest import COLUMNS, ROWS, Session
+from conftest import COLUMNS, PATIENCE, ROWS, Session
 
 IAC, DO, DONT, WILL, WONT, SB, SE = (bytes([b]) for b in (255, 253, 254, 251, 252, 250, 240))
 BINARY, ECHO, SGA, NAWS = (bytes([b]) for b in (0, 1, 3, 31))
@@ -35,7 +37,7 @@ def naws_report(columns, rows):
     return IAC + SB + NAWS + report + IAC + SE
 
 
-def connect(host, port, timeout=10.0):
+def connect(host, port, timeout=PATIENCE):
     """A connection, retried while the listener is still coming up."""
     deadline = time.monotonic() + timeout
     while True:
@@ -45,6 +47,51 @@ def connect(host, port, timeout=10.0):
             if time.monotonic() >= deadline:
                 raise
             time.sleep(0.05)
+
+
+def _socket_inode(local, remote):
+    """The inode of the TCP socket with this local and remote end (IPv4), from /proc/net/tcp."""
+    def hex_end(end):
+        address, port = end
+        return "%08X:%04X" % (int.from_bytes(socket.inet_aton(address), "little"), port)
+    wanted = (hex_end(local), hex_end(remote))
+    for line in pathlib.Path("/proc/net/tcp").read_text().splitlines()[1:]:
+        fields = line.split()
+        if (fields[1], fields[2]) == wanted:
+            return fields[9]
+    return None
+
+
+def _processes():
+    """(pid, parent pid, command name) of every process."""
+    for entry in pathlib.Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            yield int(entry.name), int(stat[stat.rindex(")") + 2:].split()[1]), name
+
+
+def door_process(sock):
+    """The door's process at the far end of a connection: the program holding the socket, or, behind a
+    telnet daemon, the daemon's child. None while there is none yet."""
+    inode = _socket_inode(sock.getpeername(), sock.getsockname())
+    if inode is None:
+        return None
+    processes = list(_processes())
+    holders = set()
+    for pid, _parent, _name in processes:
+        try:
+            if any(os.readlink(fd) == f"socket:[{inode}]" for fd in pathlib.Path(f"/proc/{pid}/fd").iterdir()):
+                holders.add(pid)
+        except OSError:
+            continue
+    for pid, parent, name in processes:
+        if name == "qarnair" and (pid in holders or parent in holders):
+            return pid
+    return None
 
 
 class TelnetCaller(Session):
@@ -58,6 +105,7 @@ class TelnetCaller(Session):
         self.window = window
         self.received = []     # (command, option) of every negotiation from the door, in order
         self.closed = False
+        self.door = None       # the door's process, once found (program_pid)
         self.telnet = connect(host, port)
         self.telnet.set_option_negotiation_callback(self._negotiate)
 
@@ -82,9 +130,17 @@ class TelnetCaller(Session):
     # ---- Session's transport ----
 
     def send(self, keys):
+        self.settle()
         if isinstance(keys, str):
             keys = keys.encode("cp437")
         self.telnet.write(keys)  # doubles 0xFF
+
+    def program_pid(self):
+        if self.closed:
+            return None
+        if self.door is None:
+            self.door = door_process(self.telnet.get_socket())
+        return self.door
 
     def pump(self, wait=0.05):
         got = False
@@ -108,7 +164,7 @@ class TelnetCaller(Session):
     def alive(self):
         return not self.closed
 
-    def wait_closed(self, timeout=10.0):
+    def wait_closed(self, timeout=PATIENCE):
         """Waits until the door ends the connection."""
         deadline = time.monotonic() + timeout
         while not self.closed and time.monotonic() < deadline:

@@ -19,7 +19,7 @@ def start_demo(tmp_path, qarnair_bin, run_program, **fields):
         struct.pack_into("<h", data, offsets[field], value)
     players.write_bytes(bytes(data))
     session = run_program(tmp_path / "kelmora" / "qarnair", "1", f"{tmp_path}/lord/", cwd=tmp_path)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     return session
 
 

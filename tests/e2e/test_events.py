@@ -1,7 +1,8 @@
 """The joust, the horse race and the river rapids played in the real program through the menus: the
 score lands in its table in QARNINFO.DAT and the fee is gone from PLAYER.DAT after the visit; a hang-up
-in the middle of a game still saves the caller, fee taken. How each event is played to a score quickly
-(PLAYS) serves test_every_event.py too."""
+in the middle of a game still saves the caller, fee taken. A race is ended early with Q: its full length
+on the virtual clock is the unit tests'. How each event is played to a score quickly (PLAYS) serves
+test_every_event.py too."""
 import re
 import signal
 import struct
@@ -9,6 +10,7 @@ import time
 
 import pytest
 
+from conftest import PATIENCE
 from world import World, lord_record
 
 MAIN_MENU = "What do you do?"
@@ -34,7 +36,7 @@ def table(world, event):
 def to_the_courtyard(world, run_program):
     """A visit from its start to the courtyard."""
     session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     session.send("E")
     session.expect_text(COURTYARD)
     return session
@@ -59,14 +61,14 @@ def enter_event(world, run_program, key, marker):
 
 def back_to_the_fee(session):
     """Keys through the closing box, a new rank and the table's pause until the fee is asked again."""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + PATIENCE
     while FEE_QUESTION not in session.screen_text():
         assert time.monotonic() < deadline, session.dump()
         session.send(" ")
         session.pump(0.3)
 
 
-def close_the_event(session, total_pattern, timeout):
+def close_the_event(session, total_pattern, timeout=PATIENCE):
     """The closing box, the table, then out of the event, the courtyard and the module. The score shown."""
     session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), timeout=timeout, what=total_pattern)
     score = int(re.search(total_pattern, session.screen_text()).group(1))
@@ -108,7 +110,7 @@ def play_joust(session):
     session.expect_text("Rember to use A and L")
     session.send(" ")
     session.wait_until(lambda s: s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2].strip().isdigit(), what="the gauge")
-    session.wait_until(lambda s: int(s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2]) <= 25, timeout=30,
+    session.wait_until(lambda s: int(s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2]) <= 25,
                        what="the distance inside the window")
     session.send(" ")
     session.expect_text("You knocked him off of his horse!")
@@ -166,11 +168,11 @@ def throw_the_axe(session):
         session.expect_text("The wind speed is")
         session.send(" ")
         session.wait_until(lambda s: axe_sliding(s) or "The wind speed is" not in s.screen_text(), what="the slide")
-        session.wait_until(axe_sliding, timeout=10, what="the axe sliding")
+        session.wait_until(axe_sliding, what="the axe sliding")
         session.send("x")
         session.wait_until(lambda s: not axe_sliding(s), what="the throw")
         session.wait_until(lambda s: any(w in s.screen_text() for w in ("ready to throw", "BULLSEYE", "wind speed")),
-                           timeout=10, what="the throw's end")
+                           what="the throw's end")
         if "The wind speed is" not in session.screen_text():
             return
 
@@ -201,20 +203,20 @@ PLAYS = {
 def test_a_joust_won_with_a_strike_in_the_window(world, run_program):
     session = enter_event(world, run_program, "J", "You take your steed up to")
     event, total, _ = play_joust(session)
-    score = close_the_event(session, total, timeout=10)
+    score = close_the_event(session, total)
     assert score > 0
     assert (score, 0) in table(world, event)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
 
 
-def test_a_horse_race_at_a_gallop(world, run_program):
+def test_a_horse_race_ended_early_with_q(world, run_program):
     session = enter_event(world, run_program, "H", "You take your steed up to the starting gate")
     session.expect_text("Rember to use A and L")
     session.send(" ")
     session.pump(0.3)
-    session.send("AL" * 250)  # typed ahead: the horse takes one each frame
-    score = close_the_event(session, r"Your total score is (\d+)", timeout=40)
-    assert 1000 - 3 * 16 <= score <= 1000 - 3 * 12
+    session.send("AL" * 10 + "Q")  # typed ahead: the horse takes one each frame, and Q ends the race
+    score = close_the_event(session, r"Your total score is (\d+)")
+    assert 0 < score <= 1000 and (1000 - score) % 3 == 0, "1000 less three points a second taken"
     assert (score, 0) in table(world, 0)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
 
@@ -223,10 +225,10 @@ def test_a_river_run_without_steering(world, run_program):
     session = enter_event(world, run_program, "R", "You approach the river and pick out a raft.")
     event, total, _ = play_river(session)
     told = r"Your total score is (\d+) \((\d+) feet\)\."
-    session.wait_until(lambda s: re.search(told, s.screen_text()), timeout=10, what="the total")
+    session.wait_until(lambda s: re.search(told, s.screen_text()), what="the total")
     score, feet = map(int, re.search(told, session.screen_text()).groups())
     assert score == 5 * feet
-    assert close_the_event(session, total, timeout=10) == score
+    assert close_the_event(session, total) == score
     assert (score, 0) in table(world, event)
     assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE
 
@@ -236,7 +238,7 @@ def test_a_hang_up_during_a_race_keeps_the_fee_and_saves_the_caller(world, run_p
     world.player_file.write_bytes(b"".join(lord_record(**p) for p in players))
     rent = (4 - 1) ^ 200
     session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     session.send("E")
     session.expect_text(COURTYARD)
     session.send("H")

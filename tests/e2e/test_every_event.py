@@ -5,8 +5,14 @@ crossbow or of an axe's flight ends the visit as a lost carrier, the caller save
 import re
 import signal
 
-from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, PLAYS, axe_sliding, back_to_the_fee, enter_event,
+import test_wall_and_bows
+
+from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, PLAYS as RIDES_AND_RANGES, axe_sliding, back_to_the_fee, enter_event,
                          journey_back, pay_for, table, to_the_courtyard)
+
+
+# All eight events by their courtyard keys.
+PLAYS = {**RIDES_AND_RANGES, **test_wall_and_bows.PLAYS}
 
 
 def test_every_event_once(world, run_program):
@@ -17,7 +23,7 @@ def test_every_event_once(world, run_program):
         event, total, gold = play(session)
         bonus += gold
         session.wait_until(lambda s: re.search(total, s.screen_text()) and "continue" in s.screen_text(),
-                           timeout=10, what=f"the closing box of {key}")
+                           what=f"the closing box of {key}")
         scores[event] = int(re.search(total, session.screen_text()).group(1))
         back_to_the_fee(session)
         session.send("N")
@@ -59,10 +65,10 @@ def test_a_hang_up_in_the_crossbow_saves_the_caller(world, run_program):
 def test_a_hang_up_while_an_axe_flies_saves_the_caller(world, run_program):
     session = start_game(world, run_program, "A", "You walk up to the axe throwing event", "Which throwing event",
                          "The wind speed is")
-    session.wait_until(axe_sliding, timeout=10, what="the axe sliding")
+    session.wait_until(axe_sliding, what="the axe sliding")
     session.send("x")
     # The axe leaves column 1 and spins across: 33 pictures of 50 ms.
-    session.wait_until(lambda s: any(s.row_text(row)[20:60].strip() for row in range(1, 22)), timeout=5,
+    session.wait_until(lambda s: any(s.row_text(row)[20:60].strip() for row in range(1, 22)),
                        what="the axe in flight")
     hang_up(session)
     record = world.record(0)

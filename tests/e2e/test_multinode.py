@@ -22,7 +22,7 @@ def nodes(world, run_program):
     started = {}
     for node in ("2", "1"):
         session = run_program(world.program, node, f"{world.lord}/", cwd=world.root)
-        session.expect_text(MAIN_MENU, timeout=10)
+        session.expect_text(MAIN_MENU)
         started[node] = session
     return started["1"], started["2"]
 

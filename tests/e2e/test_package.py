@@ -20,6 +20,10 @@ def project_version():
     return re.search(r"project\(qarnair VERSION ([0-9.]+)", text).group(1)
 
 
+# One worker makes the package for both tests when they run in parallel (pytest -n N --dist loadgroup).
+pytestmark = pytest.mark.xdist_group("package")
+
+
 @pytest.fixture(scope="module")
 def package(tmp_path_factory):
     if not shutil.which("cpack") or not shutil.which("dpkg-deb"):
@@ -64,7 +68,7 @@ def test_a_visit_starts_from_the_installed_module_directory(package, tmp_path, r
         shutil.copy(world.kelmora / name, module / name)
     try:
         session = run_program(module / "qarnair", "1", f"{world.lord}/", cwd=world.root)
-        session.expect_text(MAIN_MENU, timeout=10)
+        session.expect_text(MAIN_MENU)
         session.send("J")
         assert session.wait_exit() == 0
         assert (module / "QARN001.LOG").read_text().count("End visit, errorlevel 0") == 1

@@ -11,6 +11,7 @@ import tempfile
 
 import pytest
 
+from conftest import PATIENCE
 from telnet_caller import TelnetCaller
 from test_telnet import NODE_SCRIPT, free_port, log_lines, wait_for_log, wait_listening
 from world import World
@@ -45,7 +46,7 @@ def test_lord_starts_the_module_from_its_list_of_modules(world, run_program):
     assert entry[1] == "`$B`%`^renwick `$T`%`^ournament of `#K`5elmora"
     # LORD runs the line from its own directory, the node in place of the star.
     visit = run_program(*shlex.split(command), cwd=world.lord)
-    visit.expect_text(MAIN_MENU, timeout=10)
+    visit.expect_text(MAIN_MENU)
     visit.send("J")
     assert visit.wait_exit() == 0
 
@@ -59,28 +60,28 @@ def test_a_telnet_daemon_in_front_of_the_node_script(world):
     try:
         wait_listening(port)
         caller = TelnetCaller("127.0.0.1", port)
-        caller.expect_text(MAIN_MENU, timeout=15)
+        caller.expect_text(MAIN_MENU)
         caller.send("J")
         caller.wait_closed()
         wait_for_log(world, 1, "End visit, errorlevel 0")
 
         caller = TelnetCaller("127.0.0.1", port)
-        caller.expect_text(MAIN_MENU, timeout=15)
+        caller.expect_text(MAIN_MENU)
         caller.hang_up()
         wait_for_log(world, 1, "End visit, errorlevel 11")
         assert world.record(0)["on_now"] == 0
     finally:
         os.killpg(listener.pid, signal.SIGTERM)
-        listener.wait(timeout=10)
+        listener.wait(timeout=PATIENCE)
 
 
 def test_a_bbs_running_the_door_on_a_pseudo_terminal(world, run_program):
     """docs/launch-bbs.md: standard input and output a pseudo-terminal, the node taken by the script."""
     world.add_node(2, account=1, handle="Brynna")
     first = run_program(NODE_SCRIPT, str(world.kelmora), f"{world.lord}/", cwd=world.lord)
-    first.expect_text(MAIN_MENU, timeout=10)
+    first.expect_text(MAIN_MENU)
     second = run_program(NODE_SCRIPT, str(world.kelmora), f"{world.lord}/", cwd=world.lord)
-    second.expect_text(MAIN_MENU, timeout=10)
+    second.expect_text(MAIN_MENU)
     assert (world.kelmora / "ZEP_IGMS.2").exists(), "the second caller got the next node"
     first.expect_text("Brynna has arrived")
     first.send(" ")

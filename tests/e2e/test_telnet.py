@@ -13,6 +13,7 @@ import time
 
 import pytest
 
+from conftest import PATIENCE
 from telnet_caller import BINARY, DO, ECHO, NAWS, SGA, WILL, TelnetCaller
 from world import World
 
@@ -36,7 +37,7 @@ def log_lines(world, node):
     return path.read_text(errors="replace").splitlines() if path.exists() else []
 
 
-def wait_for_log(world, node, text, timeout=10.0):
+def wait_for_log(world, node, text, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while not any(text in line for line in log_lines(world, node)):
         assert time.monotonic() < deadline, f"QARN{node:03d}.LOG has no {text!r}: {log_lines(world, node)}"
@@ -54,7 +55,7 @@ def world(tmp_path, qarnair_bin):
     return world
 
 
-def wait_listening(port, timeout=10.0):
+def wait_listening(port, timeout=PATIENCE):
     """Until something listens on the port (a probe connection would start a visit)."""
     deadline = time.monotonic() + timeout
     while True:
@@ -76,7 +77,7 @@ def listener(world):
     wait_listening(port)
     yield "127.0.0.1", port
     os.killpg(process.pid, signal.SIGTERM)
-    process.wait(timeout=10)
+    process.wait(timeout=PATIENCE)
 
 
 def caller(listener):
@@ -96,16 +97,15 @@ def play_a_joust(session):
     session.send(" ")
     gauge = lambda s: s.row_text(21)[GAUGE_COLUMN - 1:GAUGE_COLUMN + 2].strip()
     session.wait_until(lambda s: gauge(s).isdigit(), what="the gauge")
-    session.wait_until(lambda s: int(gauge(s) or 99) <= 25, timeout=30, what="the distance inside the window")
+    session.wait_until(lambda s: int(gauge(s) or 99) <= 25, what="the distance inside the window")
     session.send(" ")
     session.expect_text("You knocked him off of his horse!")
     session.send(" ")
     session.expect_text("Prepare for match number 2.")
     session.send("Q")
-    session.wait_until(lambda s: re.search(r"Your total score is (\d+)", s.screen_text()), timeout=10,
-                       what="the score")
+    session.wait_until(lambda s: re.search(r"Your total score is (\d+)", s.screen_text()), what="the score")
     score = int(re.search(r"Your total score is (\d+)", session.screen_text()).group(1))
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + PATIENCE
     while FEE_QUESTION not in session.screen_text():
         assert time.monotonic() < deadline, session.dump()
         session.send(" ")
@@ -119,11 +119,11 @@ def play_a_joust(session):
 
 def test_two_telnet_callers_at_once_each_on_a_node_of_its_own(world, listener):
     one = caller(listener)
-    one.expect_text(MAIN_MENU, timeout=15)
+    one.expect_text(MAIN_MENU)
     for asked in [(WILL, ECHO), (WILL, SGA), (DO, SGA), (WILL, BINARY), (DO, BINARY), (DO, NAWS)]:
         assert one.asked(*asked), f"the door never asked {asked}: {one.received}"
     two = caller(listener)
-    two.answer_incoming(MAIN_MENU, timeout=15)
+    two.answer_incoming(MAIN_MENU)
     assert "Brynna" in (world.kelmora / "ZEP_IGMS.2").read_bytes().decode("cp437")
     one.expect_text("Brynna has arrived at The Brenwick Tournament of Kelmora v2.00!")
     one.send(" ")
@@ -168,7 +168,7 @@ def test_two_telnet_callers_at_once_each_on_a_node_of_its_own(world, listener):
 
 def test_a_telnet_caller_who_hangs_up_is_saved(world, listener):
     session = caller(listener)
-    session.expect_text(MAIN_MENU, timeout=15)
+    session.expect_text(MAIN_MENU)
     session.send("E")
     session.expect_text(COURTYARD)
     session.hang_up()
@@ -236,10 +236,10 @@ def bbs(world, tmp_path):
 
 def test_a_socket_handed_over_in_door32_sys_carries_the_visit_and_comes_back_open(world, bbs):
     session = bbs.start()
-    session.expect_text(MAIN_MENU, timeout=15)
+    session.expect_text(MAIN_MENU)
     assert session.asked(WILL, ECHO) and session.asked(DO, NAWS)
     session.send("J")
-    assert bbs.process.wait(timeout=15) == 0
+    assert bbs.process.wait(timeout=PATIENCE) == 0
     assert bbs.process.stdout.read() == b"", "nothing went to standard output"
     # The BBS has its socket back, open both ways: the module neither closed nor shut it down.
     bbs.accepted.sendall(b"back at the BBS")
@@ -250,9 +250,9 @@ def test_a_socket_handed_over_in_door32_sys_carries_the_visit_and_comes_back_ope
 
 def test_a_caller_who_hangs_up_on_a_handed_over_socket_is_saved(world, bbs):
     session = bbs.start()
-    session.expect_text(MAIN_MENU, timeout=15)
+    session.expect_text(MAIN_MENU)
     session.hang_up()
-    assert bbs.process.wait(timeout=15) == CARRIER_LOST
+    assert bbs.process.wait(timeout=PATIENCE) == CARRIER_LOST
     assert world.record(0)["on_now"] == 0
     assert world.hand_over.read_bytes().count(b"\r\n") == 14
     assert any("Carrier lost" in line for line in log_lines(world, 1))

@@ -46,7 +46,7 @@ def play_until_scored(session, start_text, total_pattern, play):
         session.expect_text(start_text)
         session.send(" ")
         play(session)
-        session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), timeout=10, what="the total")
+        session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), what="the total")
         if int(re.search(total_pattern, session.screen_text()).group(1)) > 0 or games == 3:
             return games
         session.send(" ")
@@ -114,7 +114,7 @@ def shoot_until_a_hit(session):
 def test_a_timed_game_through_the_menus(world, run_program, key, introduction, start_text, total, play, event):
     session = enter_event(world, run_program, key, introduction)
     games = play_until_scored(session, start_text, total, play)
-    score = close_the_event(session, total, timeout=10)
+    score = close_the_event(session, total)
     assert score > 0
     assert (score, 0) in table(world, event)
     assert world.record(0)["gold"] == GOLD - games * LEVEL_4_FEE
@@ -130,8 +130,10 @@ def last_mark(session):
     return (column, letters[column - 1] if 0 < column <= len(letters) else "")
 
 
-def test_a_game_of_the_long_bow(world, run_program):
-    session = enter_event(world, run_program, "L", "Walking over to the long bow range")
+def play_long_bow(session):
+    """The practice shot and the three that count, each with the bow low and the meter stopped on green.
+    The finish's second line offers Q; the spacebar records."""
+    seen = session.output.count(b"BULLSEYE!!!")
     session.expect_text("miles per hour.")
     session.expect_text("shoot your practice shot")
     session.send(" ")
@@ -147,19 +149,43 @@ def test_a_game_of_the_long_bow(world, run_program):
             session.pump(0.02)
         session.send(" ")
         box = "continue or q)uit" if shot == 3 else ("competition shots" if shot == 0 else "shoot again")
-        session.wait_until(lambda s: box in s.screen_text() or "BULLSEYE" in s.screen_text(), timeout=20,
-                           what=box)
+        session.wait_until(lambda s: box in s.screen_text() or "BULLSEYE" in s.screen_text(), what=box)
         if "BULLSEYE" in session.screen_text():
             session.send(" ")
-            session.expect_text(box, timeout=10)
+            session.expect_text(box)
         if shot < 3:
             session.send(" ")
-    # The finish (its second line offers Q) records with the spacebar.
-    total = close_the_event(session, r"Your total score is (\d+)[ ║]*\n[^\n]*continue or q\)uit", timeout=10)
+    bullseyes = session.output.count(b"BULLSEYE!!!") - seen
+    return LONG_BOW, r"Your total score is (\d+)[ ║]*\n[^\n]*continue or q\)uit", 500 * bullseyes
+
+
+def until_scored(start_text, total, play, event):
+    """A timed game played to a score; each game that scored nothing cost its fee too."""
+    def play_it(session):
+        games = play_until_scored(session, start_text, total, play)
+        return event, total, -(games - 1) * LEVEL_4_FEE
+    return play_it
+
+
+# Wall scaling and the bows by their courtyard keys, as the events' test of every event takes them.
+PLAYS = {
+    "W": ("The tower looms above you as you approach it.",
+          until_scored("You have 60 seconds to climb the tower.", r"Your total score is (\d+) \((\d+) feet\)\.",
+                       climb_three_times, WALL)),
+    "S": ("Walking over to the tower, you notice the pigeons",
+          until_scored("You have 60 seconds and 75 arrows", r"Your total score is (\d+) \((\d+) hits\)",
+                       shoot_until_a_hit, SHORT_BOW)),
+    "L": ("Walking over to the long bow range", play_long_bow),
+}
+
+
+def test_a_game_of_the_long_bow(world, run_program):
+    session = enter_event(world, run_program, "L", "Walking over to the long bow range")
+    event, total_pattern, gold = play_long_bow(session)
+    total = close_the_event(session, total_pattern)
     assert total > 0
     assert (total, 0) in table(world, LONG_BOW)
-    bullseyes = session.output.count(b"BULLSEYE!!!")
-    assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE + 500 * bullseyes
+    assert world.record(0)["gold"] == GOLD - LEVEL_4_FEE + gold
 
 
 @pytest.mark.parametrize("key, introduction, playing", [
@@ -183,6 +209,6 @@ def test_a_hang_up_in_the_middle_of_a_game(world, run_program, key, introduction
     assert not world.presence.exists()
     # The node is free: the next visit comes in.
     again = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
-    again.expect_text(MAIN_MENU, timeout=10)
+    again.expect_text(MAIN_MENU)
     again.send("J")
     assert again.wait_exit() == 0

@@ -1,6 +1,7 @@
-// The module's process-wide state: the settings, the records, the player list, the spell bonuses and the
-// buffers the menus and events share. It lives for the whole run as one object; `igm() = Module{}` puts
-// every member back to the value a fresh process has.
+// The module's process-wide state: the settings, the records, the player list and the buffers the menus
+// and events share. It lives for the whole run as one object; `igm() = Module{}` puts every member back
+// to the value a fresh process has. State that one file alone uses lives in that file (the random
+// generator, the spells in force, the item loaded last), each with its own reset.
 #pragma once
 
 #include <cstdint>
@@ -70,12 +71,24 @@ struct IdleWork {
 };
 
 // Takes the lock that stands for a sharing mode on an open descriptor, waiting up to wait_ms for other
-// nodes to let go (sdk/files.cpp).
+// nodes to let go (sdk/files).
 int take_share_lock(int fd, short lock_type, int64_t wait_ms);
-// A new player-list node; none when memory is short (sdk/playerlist.cpp).
+// A new player-list node; none when memory is short (sdk/records).
 PlayerListNode* allocate_list_node();
-// Heals the caller for gold (sdk/inventory.cpp).
+// Heals the caller for gold (sdk/items).
 void QuickHeal(int mode);
+
+// Where tests step in: each points at the module's own function until a test points it elsewhere, and
+// `igm() = Module{}` points it back.
+struct TestSeams {
+  void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
+  // The lock every shared open takes (take_share_lock's promise: EAGAIN only once wait_ms has passed).
+  int (*share_lock)(int fd, short lock_type, int64_t wait_ms) = take_share_lock;
+  PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
+  // Called with each file the module's file layer opens for writing (its descriptor and path) before
+  // anything is written to it: tests stand a full disk in for a file here.
+  std::function<void(int fd, const std::string& path)> opened_for_writing;
+};
 
 struct Module {
   // Who the module is: handed in by main.
@@ -109,10 +122,6 @@ struct Module {
   int16_t thisbbs = 0;         // inter-BBS number of this system: 0
   int opponent_node = 0;       // node of the current opponent; 252 marks a non-player character
   PlayerList list;             // the player list, rebuilt by GetPlayersList
-  // Timed spell bonuses in force: defense bonus and its time stamp, strength bonus and its stamp,
-  // hit-point bonus and its stamp. A stamp is the caller's minutes left when the bonus was last given.
-  int16_t spell[6] = {};
-  TreasureRecord current_treasure;  // the item record loaded last
   PresenceClaim presence;      // this visit's hold on its node
   int16_t max_resurrections = 3;
 
@@ -120,19 +129,9 @@ struct Module {
   char prompt[128] = {};             // a prompt line formatted before it goes to a prompt box
   unsigned char screen[4000] = {};   // one 80 x 25 screen of (character, attribute) pairs
 
-  // The 15-bit generator behind g_rand and l_rand (a 64-bit linear congruential generator).
-  uint64_t rand_state = 0x853c49e6748fea9bULL;
-
-  // Services that plug into the idle wait, and what tests swap in.
+  // Services that plug into the idle wait.
   IdleWork idle_work;
-  bool taking_actions = false;     // a batch of incoming actions is being applied
-  void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
-  // The lock every shared open takes (take_share_lock's promise: EAGAIN only once wait_ms has passed).
-  int (*share_lock)(int fd, short lock_type, int64_t wait_ms) = take_share_lock;
-  PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
-  // Called with each file the module's file layer opens for writing (its descriptor and path) before
-  // anything is written to it: tests stand a full disk in for a file here.
-  std::function<void(int fd, const std::string& path)> opened_for_writing;
+  TestSeams seams;
 };
 
 Module& igm();

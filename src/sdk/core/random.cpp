@@ -1,12 +1,13 @@
-// The 15-bit generator behind every random choice; its state lives in the module state so a test or a
-// new visit starts it afresh.
+// The 15-bit generator behind every random choice (a 64-bit linear congruential generator); its state
+// is this file's alone, and a visit seeds it afresh.
 #include "sdk/core/random.h"
 
 #include <cmath>
 
-#include "sdk/core/module.h"
-
 namespace {
+
+constexpr uint64_t kFreshState = 0x853c49e6748fea9bULL;
+uint64_t rand_state = kFreshState;
 
 // 0 to n from one draw of the generator, in single precision as the events expect; n itself also
 // gets the generator's top value.
@@ -21,14 +22,15 @@ Int scaled_draw(Int n) {
 }  // namespace
 
 void g_srand(uint32_t seed) {
-  igm().rand_state = seed;
+  rand_state = seed;
   g_rand15();
 }
 
+void reset_random() { rand_state = kFreshState; }
+
 int g_rand15() {
-  uint64_t& state = igm().rand_state;
-  state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-  return static_cast<int>((state >> 49) & 0x7FFF);
+  rand_state = rand_state * 6364136223846793005ULL + 1442695040888963407ULL;
+  return static_cast<int>((rand_state >> 49) & 0x7FFF);
 }
 
 int16_t g_rand(int16_t n) { return scaled_draw<int16_t>(n); }

@@ -8,5 +8,7 @@ int16_t g_rand(int16_t n);
 int32_t l_rand(int32_t n);
 // Seeds the 15-bit generator behind g_rand and l_rand (from the clock at the start of a visit).
 void g_srand(uint32_t seed);
+// Puts the generator back in the state a fresh process starts it in (tests run many visits in one).
+void reset_random();
 // The generator itself: 0 to 32767.
 int g_rand15();

@@ -54,7 +54,7 @@ bool access_denied(int error) { return error == EACCES || error == EAGAIN; }
 // waited the whole time asked (take_share_lock's promise), so the wait is counted without a clock.
 int take_turn(int fd, short lock_type, Wait& wait) {
   if (lock_type == F_UNLCK) return 0;
-  int error = igm().share_lock(fd, lock_type, 0);
+  int error = igm().seams.share_lock(fd, lock_type, 0);
   while (access_denied(error)) {
     ++wait.collisions;
     if (wait.waited_ms >= kSharedFileDeadlineMs) break;
@@ -63,7 +63,7 @@ int take_turn(int fd, short lock_type, Wait& wait) {
       od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", wait.shown_path, wait.collisions);
     }
     int64_t until = wait.waited_ms < kCollisionNoticeMs ? kCollisionNoticeMs : kSharedFileDeadlineMs;
-    error = igm().share_lock(fd, lock_type, until - wait.waited_ms);
+    error = igm().seams.share_lock(fd, lock_type, until - wait.waited_ms);
     if (access_denied(error)) wait.waited_ms = until;
   }
   return error;
@@ -80,7 +80,7 @@ int open_locked(const std::string& path, const OpenRequest& request, Wait& wait)
     errno = error;
     return -1;
   }
-  if ((request.flags & O_ACCMODE) != O_RDONLY && igm().opened_for_writing) igm().opened_for_writing(fd, path);
+  if ((request.flags & O_ACCMODE) != O_RDONLY && igm().seams.opened_for_writing) igm().seams.opened_for_writing(fd, path);
   return fd;
 }
 

@@ -66,4 +66,4 @@ bool remove_host_file(const std::string& path);
 // waits in line for up to wait_ms (0: not at all). Returns 0, or the errno (EAGAIN or EACCES: another
 // node still holds the file after the whole wait, the DOS "access denied").
 int take_share_lock(int fd, short lock_type, int64_t wait_ms);
-// The lock every open takes is igm().share_lock; tests point it elsewhere to stage collisions.
+// The lock every open takes is igm().seams.share_lock; tests point it elsewhere to stage collisions.

@@ -76,7 +76,7 @@ WholeFileWrite write_whole_file(const std::string& path, const std::string& byte
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return WholeFileWrite::kNotOpened;
   temporary = name.data();
-  if (igm().opened_for_writing) igm().opened_for_writing(fd, target);
+  if (igm().seams.opened_for_writing) igm().seams.opened_for_writing(fd, target);
 
   bool written = write_all(fd, bytes) && ::fsync(fd) == 0 && take_permissions(fd, target);
   int error = errno;

@@ -8,22 +8,10 @@
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
-#include "sdk/items/spells.h"
 #include "sdk/items/treasure.h"
 
 namespace {
 
-constexpr const char* kMenuLines[] = {
-    "`Dark green`You carefully open your pack to examine your belongings.\n\r",
-    "`Dark green`The following items are found (to see a description, choose that letter):\n\r\n\r",
-};
-constexpr const char* kMenuChoices[] = {
-    "\n\r`bright green`1`Dark green`) Use an item\n\r",
-    "`bright green`3`Dark green`) Cast a spell\n\r",
-    "\n\rPress `bright green`<Enter>`Dark green` to Return\n\r",
-    "\n\r",
-};
-constexpr const char* kSlotLetters = "ABCDEFGHIJKLMNOPQRST";
 constexpr const char* kPressAnyKey = "Press any key to continue";
 
 // The description window of ViewObject: six lines inside, the key prompt set into its bottom border
@@ -35,15 +23,6 @@ constexpr int kViewLineWidth = kViewRight - kViewTextColumn;  // a longer line w
 constexpr int kDescriptionLines = 6;
 constexpr int kDescriptionAttrib = 3;
 
-bool is_enter(char key) { return key == '\r' || key == '\n'; }
-
-void nothing_there() {
-  PromptBox("`green`There is nothing in that position", "`green`Press any key to continue", "ANY", PROMPT_MIDDLE);
-}
-
-// Item number of a slot letter, or 0 for an empty slot.
-int16_t item_in(int slot) { return igm().player.inventory[slot]; }
-
 void show_slot(int slot) {
   const PlayerRecord& player = igm().player;
   char letter = kSlotLetters[slot];
@@ -54,28 +33,7 @@ void show_slot(int slot) {
   }
   GetTreasureData(player.inventory[slot]);
   od_printf("  `bright green`%c`green`) `bright green`%-20.20s`green` (`bright green`%2.2d`green` Uses)%s", letter,
-            igm().current_treasure.name, player.inventory_uses[slot], line_end);
-}
-
-void draw_pack_menu() {
-  g_clr_scr();
-  g_send_file("Empty");
-  if (od_control.user_ansi) od_set_cursor(1, 1);
-  for (const char* line : kMenuLines) od_printf("%s", line);
-  DisplayInventory();
-  for (const char* line : kMenuChoices) od_printf("%s", line);
-}
-
-void use_chosen_item() {
-  char key = PromptBox("`green`Use which item (`bright green`A`green` -`bright green` T`green`) ?", "",
-                       kSlotLetters, PROMPT_MIDDLE);
-  if (key < 'A' || key > 'T') return;
-  int slot = key - 'A';
-  if (item_in(slot) == 0) {
-    nothing_there();
-    return;
-  }
-  UseObject(slot);
+            current_treasure().name, player.inventory_uses[slot], line_end);
 }
 
 void view_description_window(const TreasureRecord& item) {
@@ -116,27 +74,6 @@ void apply_effects(const TreasureRecord& item) {
 
 }  // namespace
 
-int DropInventory(int /*mode*/, int /*x*/, int /*y*/) {
-  for (;;) {
-    NodeUpkeep();
-    draw_pack_menu();
-    char key = GetMenu();
-    if (is_enter(key)) return 0;
-    if (key >= 'A' && key <= 'T') {
-      int16_t item = item_in(key - 'A');
-      if (item == 0) {
-        nothing_there();
-      } else {
-        ViewObject(item);
-      }
-    } else if (key == '1') {
-      use_chosen_item();
-    } else if (key == '3') {
-      CastSpell();
-    }
-  }
-}
-
 void DisplayInventory() {
   const PlayerRecord& player = igm().player;
   od_printf("  `green`You have `bright green`%ld`green` gold pieces and `bright green`%d`green` gems on hand.\n\r\n\r",
@@ -149,7 +86,7 @@ void ViewObject(int item) {
     g_pause();  // the error stays in view until the caller has read it
     return;
   }
-  TreasureRecord shown = igm().current_treasure;
+  TreasureRecord shown = current_treasure();
   g_clr_scr();
   char picture[16];
   std::snprintf(picture, sizeof picture, "OBJS%4.4d", shown.picture);
@@ -170,7 +107,7 @@ void UseObject(int slot) {
     g_pause();
     return;
   }
-  TreasureRecord used = igm().current_treasure;
+  TreasureRecord used = current_treasure();
   if (item < 0 && UseSpecialObject(item) == 1) return;
   if (player.inventory_uses[slot] <= 0) {
     std::snprintf(igm().prompt, sizeof igm().prompt, "The `bright cyan`%s`cyan` may not be used this way.", used.name);

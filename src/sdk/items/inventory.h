@@ -5,12 +5,11 @@
 #include <cstdint>
 
 constexpr int kPackSlots = 20;
+constexpr char kSlotLetters[] = "ABCDEFGHIJKLMNOPQRST";
 // Special objects -6 and -7 are healing potions.
 constexpr int16_t kHealingPotion = -6;
 constexpr int16_t kGreaterHealingPotion = -7;
 
-// The pack menu; the tournament's main menu passes three zeros, the only form there is. Returns 0.
-int DropInventory(int mode, int x, int y);
 // The gold and gems line and the twenty slots in two columns.
 void DisplayInventory();
 // An item's picture and its six lines of description.

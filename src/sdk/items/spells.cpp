@@ -42,10 +42,12 @@ const Spell kSpells[kSpellCount] = {
 namespace {
 
 constexpr int kFormulaLength = 10;
-// The bonus pairs of igm().spell: (bonus, stamp) for defense, strength, hit points.
+// The bonus pairs of `spell`: (bonus, stamp) for defense, strength, hit points.
 enum BonusPair { DEFENSE_PAIR = 0, STRENGTH_PAIR = 1, HIT_POINT_PAIR = 2 };
 constexpr int kBonusPairs = 3;
 constexpr int kSpellMinutes = 2;  // a bonus lasts until the caller's minutes left fall this far
+
+int16_t spell[2 * kBonusPairs] = {};
 
 const Reagent* reagent_named(char letter) {
   char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -70,18 +72,18 @@ int16_t& bonus_field(int pair) {
 // Adds amount to the pair's field and to its bonus, so that taking the bonus back restores the field
 // exactly, and stamps it with the minutes left now.
 void give_bonus(int pair, int64_t amount) {
-  int16_t& bonus = igm().spell[2 * pair];
+  int16_t& bonus = spell[2 * pair];
   int16_t& field = bonus_field(pair);
   int64_t fits = bounded<int16_t>(static_cast<int64_t>(field) + amount) - field;
   int64_t added = add_bounded(bonus, fits);
   add_bounded(field, added);
-  igm().spell[2 * pair + 1] = bounded<int16_t>(od_control.user_timelimit);
+  spell[2 * pair + 1] = bounded<int16_t>(od_control.user_timelimit);
 }
 
 void take_back(int pair) {
-  add_bounded(bonus_field(pair), -static_cast<int64_t>(igm().spell[2 * pair]));
-  igm().spell[2 * pair] = 0;
-  igm().spell[2 * pair + 1] = 0;
+  add_bounded(bonus_field(pair), -static_cast<int64_t>(spell[2 * pair]));
+  spell[2 * pair] = 0;
+  spell[2 * pair + 1] = 0;
 }
 
 void heal(int16_t divisor) {
@@ -98,31 +100,31 @@ void attack(int16_t random_divisor, int16_t fixed_divisor) {
   add_bounded(opponent.hit_points, -(static_cast<int64_t>(g_rand(static_cast<int16_t>(hp / random_divisor))) + hp / fixed_divisor));
 }
 
-void apply(const Spell& spell) {
+void apply(const Spell& cast) {
   const PlayerRecord& player = igm().player;
-  switch (spell.effect) {
+  switch (cast.effect) {
     case SpellEffect::Heal:
-      heal(spell.first);
+      heal(cast.first);
       break;
     case SpellEffect::Attack:
-      attack(spell.first, spell.second);
+      attack(cast.first, cast.second);
       break;
     case SpellEffect::DefenseBonus:
-      give_bonus(DEFENSE_PAIR, player.defense / spell.first);
+      give_bonus(DEFENSE_PAIR, player.defense / cast.first);
       break;
     case SpellEffect::StrengthBonus:
-      give_bonus(STRENGTH_PAIR, player.strength / spell.first);
+      give_bonus(STRENGTH_PAIR, player.strength / cast.first);
       break;
     case SpellEffect::DefenseAndStrength:
-      give_bonus(DEFENSE_PAIR, player.defense / spell.first);
-      give_bonus(STRENGTH_PAIR, player.strength / spell.second);
+      give_bonus(DEFENSE_PAIR, player.defense / cast.first);
+      give_bonus(STRENGTH_PAIR, player.strength / cast.second);
       break;
   }
 }
 
 const Spell* spell_cast_by(const char* formula) {
-  for (const Spell& spell : kSpells) {
-    if (igm().player.level >= spell.minimum_level && strcasecmp(formula, spell.formula) == 0) return &spell;
+  for (const Spell& known : kSpells) {
+    if (igm().player.level >= known.minimum_level && strcasecmp(formula, known.formula) == 0) return &known;
   }
   return nullptr;
 }
@@ -161,9 +163,9 @@ void CastSpell() {
   if (!CheckReagents(formula)) return;
 
   // The reagents are gone whether the spell works or not.
-  if (const Spell* spell = spell_cast_by(formula)) {
-    apply(*spell);
-    std::snprintf(igm().prompt, sizeof igm().prompt, "the `bright cyan`%s`cyan` spell!", spell->name);
+  if (const Spell* cast = spell_cast_by(formula)) {
+    apply(*cast);
+    std::snprintf(igm().prompt, sizeof igm().prompt, "the `bright cyan`%s`cyan` spell!", cast->name);
     PromptBox("You mix the reagents together and succesfully cast", igm().prompt, "ANY", PROMPT_MIDDLE);
     return;
   }
@@ -198,7 +200,7 @@ int CheckReagents(const char* formula) {
 bool ExpireSpells() {
   bool any = false;
   for (int pair = 0; pair < kBonusPairs; ++pair) {
-    int16_t stamp = igm().spell[2 * pair + 1];
+    int16_t stamp = spell[2 * pair + 1];
     if (stamp != 0 && stamp - kSpellMinutes >= od_control.user_timelimit) {
       take_back(pair);
       any = true;
@@ -211,3 +213,7 @@ bool ExpireSpells() {
 void ReturnSpellBonuses() {
   for (int pair = 0; pair < kBonusPairs; ++pair) take_back(pair);
 }
+
+int16_t (&spell_state())[6] { return spell; }
+
+void reset_spells() { std::memset(spell, 0, sizeof spell); }

@@ -12,6 +12,8 @@
 
 namespace {
 
+TreasureRecord loaded;  // current_treasure()
+
 // The record in its order on disk. Record is TreasureRecord or const TreasureRecord.
 template <class Io, class Record>
 void treasure_fields(Io& io, Record& r) {
@@ -57,7 +59,7 @@ std::string treasure_file(int item) { return igm().doorpath + (item > 0 ? "TREAS
 
 int GetTreasureData(int item) {
   // Whatever fails below, no other item's name or effects stand in for this one.
-  igm().current_treasure = TreasureRecord{};
+  loaded = TreasureRecord{};
   std::string path = treasure_file(item);
   long number = std::labs(static_cast<long>(item));
   if (!file_exists(path)) {
@@ -77,9 +79,13 @@ int GetTreasureData(int item) {
     log_line("ERROR: %s has no item %ld", path.c_str(), number);
     return 0;
   }
-  read_treasure_record(bytes, igm().current_treasure);
+  read_treasure_record(bytes, loaded);
   return 1;
 }
+
+const TreasureRecord& current_treasure() { return loaded; }
+
+void reset_current_treasure() { loaded = TreasureRecord{}; }
 
 int32_t DieRoll(int count, int sides) {
   int32_t total = 0;

@@ -18,10 +18,14 @@ void write_treasure_record(const TreasureRecord& record, unsigned char* bytes);
 // The file that holds an item: TREASURE.DAT above 0, SPECIAL.DAT for 0 and below (module directory).
 std::string treasure_file(int item);
 
-// Loads record |item| of the item's file into igm().current_treasure; 1 when loaded. A missing file, a
+// Loads record |item| of the item's file into current_treasure(); 1 when loaded. A missing file, a
 // failed open or a record the file does not hold whole is reported on screen and in the log, gives 0
 // and leaves an empty record (no name, no effects), never the one loaded before.
 int GetTreasureData(int item);
+// The item record loaded last: scratch, overwritten by every load.
+const TreasureRecord& current_treasure();
+// Forgets the record loaded last (tests run many visits in one process).
+void reset_current_treasure();
 
 // The sum of |count| draws of g_rand(sides), negated for a count below 0; 0 for a count of 0.
 int32_t DieRoll(int count, int sides);

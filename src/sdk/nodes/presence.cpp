@@ -67,7 +67,7 @@ NodeClaim ClaimNode() {
   for (int reopened = 0;; ++reopened) {
     OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT));
     if (!file) return NodeClaim::kFailed;
-    int error = igm().share_lock(file.get(), F_WRLCK, kCollisionNoticeMs);
+    int error = igm().seams.share_lock(file.get(), F_WRLCK, kCollisionNoticeMs);
     if (error != 0) {
       errno = error;
       return held_by_another(error) ? NodeClaim::kInUse : NodeClaim::kFailed;
@@ -78,7 +78,7 @@ NodeClaim ClaimNode() {
       igm().presence.device = static_cast<uint64_t>(opened.st_dev);
       igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
       igm().presence.file = std::move(file);
-      if (igm().opened_for_writing) igm().opened_for_writing(igm().presence.file.get(), path);
+      if (igm().seams.opened_for_writing) igm().seams.opened_for_writing(igm().presence.file.get(), path);
       return NodeClaim::kClaimed;
     }
     // Locked, but the visit that held it removed it meanwhile: the node is free, under a new file.
@@ -117,7 +117,7 @@ bool WritePresence() {
   bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
                  ::ftruncate(fd, sizeof record) == 0;
   // From now on other nodes may read who is here; a second start still finds the node held.
-  igm().share_lock(fd, F_RDLCK, 0);
+  igm().seams.share_lock(fd, F_RDLCK, 0);
   return written;
 }
 

@@ -118,7 +118,7 @@ void warn_of_low_hit_points(Display display) {
     void* window = display == Display::Window ? open_window(kWarningTitle) : nullptr;
     heal = window ? ask_in_window(window, p) : ask_on_clear_screen(p);
   }
-  if (heal) igm().quick_heal(0);
+  if (heal) igm().seams.quick_heal(0);
 }
 
 // ---- Showing one action ----
@@ -180,10 +180,12 @@ bool take_batch(const std::string& action, const std::string& batch, std::vector
 
 // A prompt inside the batch (the quick heal's) waits through the key wait, which must not take a second
 // batch over the one in hand.
+bool taking_actions = false;
+
 class BatchInHand {
  public:
-  BatchInHand() { igm().taking_actions = true; }
-  ~BatchInHand() { igm().taking_actions = false; }
+  BatchInHand() { taking_actions = true; }
+  ~BatchInHand() { taking_actions = false; }
   BatchInHand(const BatchInHand&) = delete;
   BatchInHand& operator=(const BatchInHand&) = delete;
 };
@@ -192,7 +194,7 @@ class BatchInHand {
 
 void ProcessIGMAction(int inline_display) {
   Module& m = igm();
-  if (m.taking_actions) return;
+  if (taking_actions) return;
   const std::string action = OwnNodeFile("ACTION");
   const std::string batch = OwnNodeFile("ACTTEMP");
   if (!file_exists(action)) {

@@ -24,7 +24,7 @@ struct ListBuilder {
   const char* shortage = nullptr;  // the notice for a node there was no memory for
 
   void append(const char* alias, int16_t is_npc, int16_t account) {
-    PlayerListNode* node = igm().new_list_node();
+    PlayerListNode* node = igm().seams.new_list_node();
     if (!node) {
       shortage = !igm().list.empty() ? "`RED`Insufficient memory available to load remainder of Player Listing.\n\r"
                       : "`RED`Insufficient memory available to load Player Listing.\n\r";

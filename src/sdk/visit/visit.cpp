@@ -95,7 +95,7 @@ void AnswerbackTest() {
 void InitLord(int show_info, std::optional<int> minutes) {
   igm().answered = 0;
   igm().time_op = 0;
-  std::memset(igm().spell, 0, sizeof igm().spell);
+  reset_spells();
   igm().polltime = 50;
   igm().total_npcs = 10;
   FreePlayersList();

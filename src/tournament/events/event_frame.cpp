@@ -10,7 +10,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/powers.h"
-#include "tournament/scores.h"
+#include "tournament/score_screens.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "door/door.h"
 #include "door/kit.h"
+#include "fresh_module.h"
 #include "kit_fixture.h"
 #include "sdk/nodes/actions.h"
 #include "sdk/files/files.h"
@@ -75,7 +76,7 @@ inline int32_t get32(const std::string& bytes, size_t offset) {
 // Every write to a file whose name ends in `name` fails as on a full disk (ENOSPC) from now on: the
 // module's file layer hands each file it opens for writing to the hook, which puts /dev/full in its place.
 inline void full_disk_for(const std::string& name) {
-  igm().opened_for_writing = [name](int fd, const std::string& path) {
+  igm().seams.opened_for_writing = [name](int fd, const std::string& path) {
     if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) return;
     int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
     ASSERT_GE(full, 0) << "no /dev/full to stand for a full disk";
@@ -120,7 +121,7 @@ class HostFiles : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    igm() = Module{};
+    fresh_module();
     host_dir = dirs_.file("lord") + "/";
     module_dir = dirs_.file("kelmora") + "/";
     std::filesystem::create_directories(host_dir);
@@ -133,7 +134,7 @@ class HostFiles : public KitTest {
   }
 
   void TearDown() override {
-    igm() = Module{};
+    fresh_module();
     KitTest::TearDown();
     od_control = OdControl{};
   }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "fresh_module.h"
 #include "kit_fixture.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
@@ -18,7 +19,7 @@ class ScreenTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     caller_plain();
-    igm() = Module{};
+    fresh_module();
     igm().executable = "qarnair";  // the archives are named after the program
     g_srand(1);
     igm().doorpath = dir.path().string() + "/";

@@ -269,7 +269,7 @@ TEST_F(FrameScreens, AnEventWithTwoTablesRecordsInTheOneChosen) {
 // record and the gold agree), and the log says what the caller paid for a game left unrecorded.
 TEST_F(FrameScreens, AScoreThatCannotBeRecordedLeavesItsFeeInTheLog) {
   host_test::held_file = "QARNINFO.DAT";
-  igm().share_lock = host_test::only_held_file_held;
+  igm().seams.share_lock = host_test::only_held_file_held;
   type_keys("ny xx\r ");
   type_keys(" n#", kSharedFileDeadlineMs);  // after the wait: the error's pause, then no more games
   PlayEvent(kOnFoot);

@@ -103,7 +103,7 @@ TEST_F(MaintenanceFiles, OnlyTheFirstCheckOfTheDayIsDue) {
 TEST_F(MaintenanceFiles, ADayFileThatCannotBeOpenedIsNotDue) {
   days("42\r\n", "41\r\n");
   host_test::held_file = "FAIRTIME.DAT";
-  igm().share_lock = host_test::only_held_file_held;
+  igm().seams.share_lock = host_test::only_held_file_held;
   EXPECT_EQ(CheckMaintenance(), 0);
   EXPECT_EQ(read_bytes(fairtime_path()), "41\r\n");
   EXPECT_EQ(times_sent("ERROR OPENING " + fairtime_path()), 1u);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fresh_module.h"
 #include "kit_fixture.h"
 #include "sdk/core/module.h"
 #include "tournament/events/play.h"
@@ -15,11 +16,11 @@ class PlayKit : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    igm() = Module{};
+    fresh_module();
     od_clr_scr();
   }
   void TearDown() override {
-    igm() = Module{};
+    fresh_module();
     KitTest::TearDown();
   }
 };

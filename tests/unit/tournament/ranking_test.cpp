@@ -168,7 +168,7 @@ TEST_F(TourneyFiles, NewsThatCannotBeOpenedLeavesTheMailSent) {
 TEST_F(TourneyFiles, TablesThatCannotBeReadPayNothing) {
   add_player(0, "Alone", 3);
   write_scores({{0, {{90, 0}}}});
-  igm().share_lock = always_held;
+  igm().seams.share_lock = always_held;
   ListTourneyScores(1);
   EXPECT_FALSE(has_mail(0));
   EXPECT_FALSE(host_test::exists(host_dir + "LOGNOW.TXT"));

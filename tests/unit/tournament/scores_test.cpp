@@ -9,6 +9,7 @@
 
 #include "door/link.h"
 #include "tournament/score_menu.h"
+#include "tournament/score_screens.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
 
@@ -181,7 +182,7 @@ TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   add_knights(2);
   caller_is(1);
   write_scores({{kEvent, {{100, 0}}}});
-  igm().share_lock = always_held;
+  igm().seams.share_lock = always_held;
   type_keys(" ", kSharedFileDeadlineMs);
   EXPECT_FALSE(UpdateQarnAirScores(kEvent, 150, "Joust"));
   EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs) << "the whole wait, and the key was there by then";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "fresh_module.h"
 #include "kit_fixture.h"
 #include "sdk/core/module.h"
 #include "sdk/visit/security.h"
@@ -144,7 +145,7 @@ class ProgramStart : public KitTest {
 
   void SetUp() override {
     KitTest::SetUp();
-    igm() = Module{};
+    fresh_module();
     SetModuleIdentity();
     fs::create_directories(lord_);
     fs::create_directories(kelmora_);
@@ -159,7 +160,7 @@ class ProgramStart : public KitTest {
     root_.write("kelmora/HANDOVER.KEY", "a key long enough for the host game\n");
   }
   void TearDown() override {
-    igm() = Module{};
+    fresh_module();
     KitTest::TearDown();
     od_control = OdControl{};
   }

@@ -14,6 +14,7 @@
 #include "door/config_reader.h"
 #include "door/door.h"
 #include "door/kit.h"
+#include "fresh_module.h"
 #include "sdk/core/config.h"
 #include "sdk/core/module.h"
 #include "temp_dir.h"
@@ -79,7 +80,7 @@ void set_start_state() {
   od_control.log_file_name = "/door/QARN001.LOG";
   od_control.node = 1;
   od_control.config_function = MyConfig;
-  igm() = Module{};
+  fresh_module();
   igm().doorpath = "/door/";
   igm().total_npcs = 10;
   igm().polltime = 50;
@@ -95,7 +96,7 @@ class ConfigFileTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_cwd_);
     od_control = OdControl{};
-    igm() = Module{};
+    fresh_module();
   }
   std::string write(const std::string& name, const std::string& text) { return tmp_.write(name, text); }
   TempDir tmp_;

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
 TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessWaitsToTheDeadlineThenTellsTheCallerAndTheLog) {
   OtherNode other(path, F_WRLCK);
   ASSERT_TRUE(other.holding());
-  igm().share_lock = counting_lock;
+  igm().seams.share_lock = counting_lock;
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
   EXPECT_EQ(lock_calls, 3);
   EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs);
@@ -190,7 +190,7 @@ class Collisions : public SharedFiles, public ::testing::WithParamInterface<Coll
   void SetUp() override {
     SharedFiles::SetUp();
     held_until_ms = start_ms + GetParam().held_ms;
-    igm().share_lock = held_for_a_while;
+    igm().seams.share_lock = held_for_a_while;
   }
 };
 
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Held, Collisions, ::testing::ValuesIn(kCollisionCases),
 
 TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheWait) {
   held_until_ms = start_ms + 1000;
-  igm().share_lock = [](int fd, short lock_type, int64_t wait_ms) {
+  igm().seams.share_lock = [](int fd, short lock_type, int64_t wait_ms) {
     return held_for_a_while(fd, lock_type, wait_ms) == 0 ? ENOLCK : EAGAIN;
   };
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
@@ -243,7 +243,7 @@ TEST_F(SharedFiles, GopenCreatesAMissingFileEvenForReading) {
 }
 
 TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
-  igm().share_lock = counting_lock;
+  igm().seams.share_lock = counting_lock;
   EXPECT_FALSE(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ));
   EXPECT_FALSE(gopen(path, G_BINARY, 0x20)) << "not one of its sharing requests";
   EXPECT_EQ(lock_calls, 0);

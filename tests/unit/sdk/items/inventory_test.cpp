@@ -7,6 +7,7 @@
 #include "item_files.h"
 #include "screen_fixture.h"
 #include "sdk/items/inventory.h"
+#include "sdk/items/pack_menu.h"
 #include "sdk/core/module.h"
 #include "sdk/core/random.h"
 

@@ -113,12 +113,12 @@ TEST_P(EverySpell, WorksAtItsLevel) {
   EXPECT_GE(igm().opponent.hit_points, c.opponent_least);
   EXPECT_LE(igm().opponent.hit_points, c.opponent_most);
   // The bonuses given are recorded with the minutes left.
-  EXPECT_EQ(igm().spell[0], c.defense - 80);
-  EXPECT_EQ(igm().spell[1], c.defense != 80 ? 30 : 0);
-  EXPECT_EQ(igm().spell[2], c.strength - 60);
-  EXPECT_EQ(igm().spell[3], c.strength != 60 ? 30 : 0);
-  EXPECT_EQ(igm().spell[4], 0);
-  EXPECT_EQ(igm().spell[5], 0);
+  EXPECT_EQ(spell_state()[0], c.defense - 80);
+  EXPECT_EQ(spell_state()[1], c.defense != 80 ? 30 : 0);
+  EXPECT_EQ(spell_state()[2], c.strength - 60);
+  EXPECT_EQ(spell_state()[3], c.strength != 60 ? 30 : 0);
+  EXPECT_EQ(spell_state()[4], 0);
+  EXPECT_EQ(spell_state()[5], 0);
   // One use per letter.
   for (char letter = 'A'; letter <= 'P'; ++letter) {
     int mentions = 0;
@@ -279,8 +279,8 @@ TEST_F(SpellTest, TwoPlaneShiftsExpireTogetherBackToTheStartingDefense) {
   od_control.user_timelimit = 29;
   cast("fggi");
   EXPECT_EQ(igm().player.defense, 80 + 20 + 25);
-  EXPECT_EQ(igm().spell[0], 45);
-  EXPECT_EQ(igm().spell[1], 29) << "casting again renews the stamp";
+  EXPECT_EQ(spell_state()[0], 45);
+  EXPECT_EQ(spell_state()[1], 29) << "casting again renews the stamp";
 
   od_control.user_timelimit = 28;
   EXPECT_FALSE(ExpireSpells());
@@ -291,8 +291,8 @@ TEST_F(SpellTest, TwoPlaneShiftsExpireTogetherBackToTheStartingDefense) {
   EXPECT_TRUE(ExpireSpells());
   EXPECT_TRUE(sent_has("One or more of your spells wore off."));
   EXPECT_EQ(igm().player.defense, 80);
-  EXPECT_EQ(igm().spell[0], 0);
-  EXPECT_EQ(igm().spell[1], 0);
+  EXPECT_EQ(spell_state()[0], 0);
+  EXPECT_EQ(spell_state()[1], 0);
 }
 
 struct ExpiryCase {
@@ -318,10 +318,10 @@ TEST_P(Expiry, TakesBackWhatRanOut) {
   const ExpiryCase& c = GetParam();
   igm().player.defense = 100;
   igm().player.strength = 70;
-  igm().spell[0] = 20;
-  igm().spell[1] = c.defense_stamp;
-  igm().spell[2] = 10;
-  igm().spell[3] = c.strength_stamp;
+  spell_state()[0] = 20;
+  spell_state()[1] = c.defense_stamp;
+  spell_state()[2] = 10;
+  spell_state()[3] = c.strength_stamp;
   od_control.user_timelimit = c.minutes_left;
   type_keys(" ");
   bool expected = c.defense_after != 100 || c.strength_after != 70;
@@ -339,13 +339,13 @@ TEST_F(SpellTest, EveryBonusIsReturnedAtTheEnd) {
   stock(5);
   igm().player.level = 10;
   cast("BBPPL");  // Fire Shield: defense and strength
-  igm().spell[4] = 7;  // a hit-point bonus from elsewhere
+  spell_state()[4] = 7;  // a hit-point bonus from elsewhere
   igm().player.hit_points = 47;
   ReturnSpellBonuses();
   EXPECT_EQ(igm().player.defense, 80);
   EXPECT_EQ(igm().player.strength, 60);
   EXPECT_EQ(igm().player.hit_points, 40);
-  for (int16_t value : igm().spell) EXPECT_EQ(value, 0);
+  for (int16_t value : spell_state()) EXPECT_EQ(value, 0);
 }
 
 TEST_F(SpellTest, ABonusNearTheTopOfItsFieldIsRecordedAsGiven) {
@@ -353,7 +353,7 @@ TEST_F(SpellTest, ABonusNearTheTopOfItsFieldIsRecordedAsGiven) {
   igm().player.defense = 32000;
   cast("FGGI");  // a quarter would pass 32767
   EXPECT_EQ(igm().player.defense, 32767);
-  EXPECT_EQ(igm().spell[0], 767);
+  EXPECT_EQ(spell_state()[0], 767);
   ReturnSpellBonuses();
   EXPECT_EQ(igm().player.defense, 32000);
 }

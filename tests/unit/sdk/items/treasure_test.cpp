@@ -1,7 +1,6 @@
 // The item files byte for byte, their loading when a file is missing, short or odd, and the dice.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "host_files_fixture.h"
@@ -48,12 +47,11 @@ TEST(TreasureRecordTest, FieldsSitAtTheirOffsetsBothWays) {
   const int16_t expected[] = {-3, 4, 5, 6, 7, 8, 9, -10};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dice[i], expected[i]) << "dice field " << i;
 
+  // Written back, every byte is where it was read from (compared as bytes: the record in memory has
+  // padding that no field owns).
   std::string written(kTreasureRecordSize, '\x55');
   write_treasure_record(item, reinterpret_cast<unsigned char*>(written.data()));
-  TreasureRecord again;
-  read_treasure_record(reinterpret_cast<const unsigned char*>(written.data()), again);
-  EXPECT_EQ(std::memcmp(&again, &item, sizeof item), 0);
-  EXPECT_EQ(written.substr(671), bytes.substr(671));
+  EXPECT_EQ(written, bytes);
 }
 
 TEST(TreasureRecordTest, TextsThatFillTheirFieldsEndAtTheFieldsLastByte) {
@@ -106,9 +104,9 @@ TEST_P(TreasureLoad, ReadsWhatIsSoundAndNothingElse) {
                                                 {7, item_test::HealingPotion("Greater Healing Potion", 9)}}));
   GetTreasureData(1);  // a record loaded before must not stand in for a failed one
   EXPECT_EQ(GetTreasureData(c.item), c.loaded);
-  EXPECT_STREQ(igm().current_treasure.name, c.item_name);
+  EXPECT_STREQ(current_treasure().name, c.item_name);
   if (!c.loaded) {
-    EXPECT_EQ(igm().current_treasure.charm_dice, 0) << "no effects of the item loaded before";
+    EXPECT_EQ(current_treasure().charm_dice, 0) << "no effects of the item loaded before";
   }
   if (c.message) {
     EXPECT_NE(shown().find(c.message), std::string::npos) << shown();
@@ -131,7 +129,7 @@ TEST_F(TreasureFileTest, AMissingFileIsReportedOnScreenAndInTheLog) {
 TEST_F(TreasureFileTest, AFileNamedInAnotherCaseIsFound) {
   dir.write("special.dat", item_test::ItemFile({{6, item_test::HealingPotion("Healing Potion", 2)}}));
   EXPECT_EQ(GetTreasureData(-6), 1);
-  EXPECT_STREQ(igm().current_treasure.name, "Healing Potion");
+  EXPECT_STREQ(current_treasure().name, "Healing Potion");
 }
 
 struct DiceCase {

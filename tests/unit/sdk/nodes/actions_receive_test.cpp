@@ -33,7 +33,7 @@ class ReceiveActions : public HostFiles {
     p.hit_points = 100;
     p.gold = 1000;
     heals = 0;
-    igm().quick_heal = count_heal;
+    igm().seams.quick_heal = count_heal;
     link.when_waiting([this] { looks.push_back(window_rows()); });
   }
 
@@ -271,7 +271,7 @@ void heal_through_a_prompt(int) {
 
 TEST_F(ReceiveActions, APromptInsideTheBatchDoesNotTakeAnother) {
   igm().player.hit_points = 1;
-  igm().quick_heal = heal_through_a_prompt;
+  igm().seams.quick_heal = heal_through_a_prompt;
   leave("first", "", "", gold(1));
   leave("second", "", "", gold(2));
   keys("y");
@@ -296,11 +296,11 @@ TEST_F(ReceiveActions, AnActionFileWithoutAWholeRecordIsLeftToItsSender) {
 
 TEST_F(ReceiveActions, ABatchThatCannotBeTakenWaitsForTheNextLook) {
   leave("held", "", "", gold(3));
-  igm().share_lock = always_held;  // a sender holds the file
+  igm().seams.share_lock = always_held;  // a sender holds the file
   ProcessIGMAction(1);
   EXPECT_EQ(igm().player.gold, 1000);
   EXPECT_TRUE(exists(action_file()));
-  igm().share_lock = take_share_lock;
+  igm().seams.share_lock = take_share_lock;
   ProcessIGMAction(1);
   EXPECT_EQ(igm().player.gold, 1003);
 }

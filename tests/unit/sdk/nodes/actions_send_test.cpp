@@ -97,7 +97,7 @@ TEST_P(TakenAway, TheSenderFollowsTheFileOrSaysItGaveUp) {
   on_line(2);
   write_bytes(NodeFile("ACTION", 2), std::string(392, 'a'));
   int taken = 0;
-  igm().opened_for_writing = [&](int, const std::string& path) {
+  igm().seams.opened_for_writing = [&](int, const std::string& path) {
     if (path != NodeFile("ACTION", 2) || taken == GetParam().times) return;
     ++taken;
     std::rename(path.c_str(), NodeFile("ACTTEMP", 2).c_str());

@@ -87,10 +87,10 @@ class LifeWatch : public HostFiles {
     p.hit_points = 50;
     p.defense = 25;
     p.strength = 33;
-    igm().spell[0] = 5;
-    igm().spell[1] = defense_at;
-    igm().spell[2] = 3;
-    igm().spell[3] = strength_at;
+    spell_state()[0] = 5;
+    spell_state()[1] = defense_at;
+    spell_state()[2] = 3;
+    spell_state()[3] = strength_at;
   }
   void keys(const std::string& typed) {
     for (char key : typed) link.type(std::string(1, key), 100);
@@ -258,7 +258,7 @@ TEST_P(Spells, LastUntilTwoMinutesOfTheCallHavePassed) {
   EXPECT_EQ(p.defense, c.worn_off ? 20 : 25);
   EXPECT_EQ(p.strength, c.worn_off ? 30 : 33);
   EXPECT_EQ(p.hit_points, 50) << "the hit-point slot is empty";
-  EXPECT_EQ(igm().spell[1], c.worn_off ? 0 : 30);
+  EXPECT_EQ(spell_state()[1], c.worn_off ? 0 : 30);
   EXPECT_EQ(shown().find("One or more of your spells wore off.") != std::string::npos, c.worn_off);
   if (c.worn_off) {
     link.clear_sent();
@@ -279,7 +279,7 @@ TEST_F(LifeWatch, OnlyTheSlotThatRanOutEnds) {
   ExpireSpells();
   EXPECT_EQ(p.defense, 20);
   EXPECT_EQ(p.strength, 33);
-  EXPECT_EQ(igm().spell[3], 20);
+  EXPECT_EQ(spell_state()[3], 20);
 }
 
 }  // namespace

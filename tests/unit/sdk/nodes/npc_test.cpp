@@ -377,7 +377,7 @@ TEST_F(NonPlayers, MoreCharactersInTheConfigurationAreMadeAtTheNextUpkeep) {
 }
 
 TEST_F(NonPlayers, WithoutLastOneOnThereIsNoUpkeep) {
-  igm().share_lock = always_held;
+  igm().seams.share_lock = always_held;
   InitNPC();
   EXPECT_FALSE(exists(module_dir + "NPC.DAT"));
   bool told = false;

@@ -75,7 +75,7 @@ TEST_F(Presence, AFileLeftByAKilledVisitIsTakenOver) {
 
 TEST_F(Presence, ANodeReadingTheFileOnlyDelaysTheClaim) {
   held_until_ms = start_ms + 120;
-  igm().share_lock = held_for_a_while;
+  igm().seams.share_lock = held_for_a_while;
   EXPECT_EQ(ClaimNode(), NodeClaim::kClaimed);
   EXPECT_EQ(waited_ms(), 120);
 }

@@ -198,7 +198,7 @@ TEST_P(Shortages, KeepWhatWasBuiltAndWaitForAKeyWithTheFilesClosed) {
   KeyPressingCaller caller({player_file(), npc_file()});
   door::kit_attach(&caller, &clock);
   nodes_allowed = GetParam().nodes_allowed;
-  igm().new_list_node = rationed_node;
+  igm().seams.new_list_node = rationed_node;
 
   GetPlayersList(1);
   EXPECT_EQ(listed(), GetParam().listed);

@@ -123,7 +123,7 @@ TEST_F(SibylHoard, ARobberyByANonPlayerGoesToItQuietly) {
 
 TEST_F(SibylHoard, TheReadAndTheWriteAreOneExclusiveOpen) {
   locks_taken.clear();
-  igm().share_lock = recording_lock;
+  igm().seams.share_lock = recording_lock;
   write_bytes(path(), hoard_bytes(1000, 1));
   ASSERT_TRUE(UpdateSibyl(0, 0, SIBYL_ROB, 1));
   EXPECT_EQ(locks_taken, std::vector<short>{F_WRLCK});
@@ -131,7 +131,7 @@ TEST_F(SibylHoard, TheReadAndTheWriteAreOneExclusiveOpen) {
 
 TEST_F(SibylHoard, AHoardThatCannotBeOpenedIsLeftAloneAndReported) {
   write_bytes(path(), hoard_bytes(1000, 10));
-  igm().share_lock = always_held;
+  igm().seams.share_lock = always_held;
   igm().player.gold = 7;
   EXPECT_FALSE(UpdateSibyl(0, 0, SIBYL_ROB, 0));
   EXPECT_FALSE(UpdateSibyl(500, 1, SIBYL_DEPOSIT, 0));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_module.h"
 #include "kit_fixture.h"
 #include "sdk/screens/archive.h"
 #include "sdk/core/module.h"
@@ -26,7 +27,7 @@ class ScreenTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    igm() = Module{};
+    fresh_module();
     igm().executable = "qarnair";  // the archives are named after the program
     char pattern[] = "/tmp/qarnair-screens-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -35,7 +36,7 @@ class ScreenTest : public KitTest {
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    igm() = Module{};
+    fresh_module();
     KitTest::TearDown();
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "fresh_module.h"
 #include "host_files_fixture.h"
 #include "sdk/core/module.h"
 #include "sdk/files/files.h"
@@ -57,7 +58,7 @@ class HandOver : public ::testing::Test {
     WriteFile(lord_ / "PLAYER.DAT", players);
     WriteFile(lord_ / "NODE1.DAT", "line 1\r\nline 2\r\nline 3\r\n");
 
-    igm() = Module{};
+    fresh_module();
     od_control = OdControl{};
     od_control.disable_logging = true;
     od_control.prog_name = "The Brenwick Tournament of Kelmora v2.00";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "fresh_module.h"
 #include "host_files_fixture.h"
 #include "kit_fixture.h"
 #include "sdk/core/module.h"
@@ -81,7 +82,7 @@ class CallerVisit : public KitTest {
     WriteFile(lord_ / "INFO.1", kHandOver);
     WriteFile(kelmora_ / "KELMORA.CFG", "SysopName Test\r\nPollTime 50\r\n");
 
-    igm() = Module{};
+    fresh_module();
     igm().status_help = "Brenwick Tournament - [F1]=User Info [F10]=Disable Status Line";
     KitTest::SetUp();
     od_control.prog_name = "The Brenwick Tournament of Kelmora v2.00";
@@ -129,11 +130,11 @@ TEST_F(CallerVisit, DailyCountersAreKeptOnTheSameHostDay) {
 TEST_F(CallerVisit, StartSetsTheModuleDefaultsAndTheKitsBorders) {
   igm().polltime = 7;
   igm().total_npcs = 3;
-  igm().spell[2] = 9;
+  spell_state()[2] = 9;
   InitLord(0);
   EXPECT_EQ(igm().polltime, 50);  // KELMORA.CFG says 50 too; nothing else in it overrides the defaults
   EXPECT_EQ(igm().total_npcs, 10);
-  EXPECT_EQ(igm().spell[2], 0);
+  EXPECT_EQ(spell_state()[2], 0);
   EXPECT_EQ(igm().read_lord, 1);
   const unsigned char borders[8] = {0xDA, 0xC4, 0xB7, 0xB3, 0xD4, 0xBC, 0xCD, 0xBA};
   EXPECT_EQ(std::memcmp(od_control.border_chars, borders, 8), 0);
@@ -212,9 +213,9 @@ TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) 
 
 TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
   InitLord(0);
-  igm().spell[0] = 5;  // defense
-  igm().spell[2] = 7;  // strength
-  igm().spell[4] = 11; // hit points
+  spell_state()[0] = 5;  // defense
+  spell_state()[2] = 7;  // strength
+  spell_state()[4] = 11; // hit points
   od_control.user_timelimit = 12;
   BeforeExitFunction();
   std::string record = SavedRecord();

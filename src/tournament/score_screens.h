@@ -1,0 +1,13 @@
+// What the caller sees of the best-ten tables: the table after a game, and one table shown (the score
+// menu's, score_menu.h).
+#pragma once
+
+#include <cstdint>
+
+#include "tournament/scores.h"
+
+// Enters the caller's score, congratulates on a new rank and shows the table under its name. False when
+// the score could not be recorded (the caller has seen why).
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name);
+// Shows one table under its name and ends with a pause.
+void ListEventScores(const EventTable& table, const char* name);
