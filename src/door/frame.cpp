@@ -27,13 +27,15 @@ void open_frame(Kit& k) {
     for (bool& cell : row) cell = false;
 }
 
-// More than this still on its way to the caller, and the line is busy: a frame of the games is a few
-// hundred bytes, which a fast line carries long before the next frame.
-constexpr size_t kBusyLine = 256;
-
+// The line is busy when it still holds more than it carried since the frame before: it has work until
+// the next frame ends, and a frame sent now would wait behind it. A frame goes out when the line is
+// about to fall idle, so the caller sees each picture as soon as the line allows, and no later.
 bool line_busy() {
   Kit& k = kit();
-  return k.link && k.link->queued() > kBusyLine;
+  if (!k.link) return false;
+  size_t queued = k.link->queued();
+  size_t carried = k.queued_after_frame > queued ? k.queued_after_frame - queued : 0;
+  return queued > carried;
 }
 
 // Sends the difference between the frame's picture and what the terminal shows.
@@ -117,17 +119,18 @@ void od_frame_end() {
     if (first) ++k.frame_counts.first_sent;
   }
   k.frame_depth = 0;
+  if (k.link) k.queued_after_frame = k.link->queued();
 }
 
 void od_wait_quiet_line() {
   door::Kit& k = door::kit();
-  if (door::graphics() == door::Graphics::Plain) return;
   door::settle_held_frame();
   k.first_frame_next = true;
   if (!k.link) return;
   k.link->flush();
   door::Clock& clock = door::kit_clock();
   const int64_t give_up = clock.monotonic_ms() + door::kQuietLineMaxMs;
+  k.quieting = true;
   for (size_t queued; (queued = k.link->queued()) > 0 && !k.carrier_lost;) {
     int64_t now = clock.monotonic_ms();
     if (now >= give_up) break;
@@ -136,4 +139,5 @@ void od_wait_quiet_line() {
     int64_t step = std::clamp<int64_t>(carried_ms, door::kQuietLineStepMs, door::kQuietLineMaxStepMs);
     door::kit_wait_until(std::min(give_up, now + step), 0);
   }
+  k.quieting = false;
 }

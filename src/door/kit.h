@@ -119,6 +119,8 @@ struct Kit {
   TerminalState shown;
   TerminalState held;
   bool first_frame_next = false;   // od_wait_quiet_line ran: the next frame is a game's first
+  bool quieting = false;           // od_wait_quiet_line is waiting
+  size_t queued_after_frame = 0;   // what the line still held when the last frame had ended
   FrameCounts frame_counts;
   // While the ways of sending a frame are tried, the bytes for the caller go here instead.
   std::string* capture = nullptr;

@@ -130,6 +130,7 @@ Result PlayRace() {
     result.played = false;
     return result;
   }
+  od_wait_quiet_line();  // the caller sees the race from its first frame; the clock starts after
   Race race;
   race.start_time = od_time();
   while (race.distance > 0) {

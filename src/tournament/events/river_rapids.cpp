@@ -219,6 +219,7 @@ int16_t RiverRapids() {
   g_srand(static_cast<uint32_t>(od_msec()));
   g_send_file("SIBL0001");
   od_printf("\n\r");
+  od_wait_quiet_line();  // the river starts once the caller sees its banks
   while (river_rapids::Line(run)) {
   }
   return crash(run);

@@ -162,7 +162,7 @@ TEST_F(CallerVisit, EachVisitSeedsTheRandomNumbersFromTheClock) {
 }
 
 TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
-  link.type("\x1b[?1;0c", 100);
+  link.type("PuTTY", 100);
   InitLord(0);
   EXPECT_NE(link.sent().find('\x05'), std::string::npos);
   EXPECT_EQ(igm().answered, 1);
@@ -183,7 +183,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestShowsOnlyItsFirstLineToATerminalThatDoesNo
 }
 
 TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) {
-  link.type("\x1b[?1;0c", 100);
+  link.type("PuTTY", 100);
   link.type("k", 3000);
   link.type("n", 100);
   AnswerbackTest();
@@ -201,7 +201,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) 
 TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) {
   od_control.user_rip = true;
   int64_t start = clock.monotonic_ms();
-  link.type_at(start + 100, "\x1b[?1;0c");
+  link.type_at(start + 100, "PuTTY");
   link.type_at(start + 700, "k");
   link.type_at(start + 3000, "n");
   link.hang_up_when_done();
