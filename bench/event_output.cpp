@@ -15,6 +15,7 @@
 //   floor     cells changed a second: one byte for each is the least any encoding sends
 //   redraw_average, redraw_worst   the same for a full redraw of the screen at every frame
 //   score     the game's score (joust: wins)
+//   repairs   pictures whose cells had to be sent again (the encoder's model of the terminal erred: 0)
 //   same_keys_seconds, same_keys_frames, same_keys_score   on a slow line: the same game (the same keys
 //             at the same frames) on a fast line
 // Play is the frames themselves: what is sent between two frames of a game. The screens and prompts
@@ -134,11 +135,11 @@ class Meter {
     char text[512];
     std::snprintf(text, sizeof text,
                   "%s line=%ld shifts=%d seconds=%.1f frames=%ld shown=%ld first=%ld first_shown=%ld bytes=%zu "
-                  "average=%.0f worst=%zu floor=%.0f redraw_average=%.0f redraw_worst=%zu score=%d",
+                  "average=%.0f worst=%zu floor=%.0f redraw_average=%.0f redraw_worst=%zu score=%d repairs=%ld",
                   name, line, shifts ? 1 : 0, seconds, frames_, shown_, counts.first_drawn - at_start.first_drawn,
                   counts.first_sent - at_start.first_sent, total(sent_by_second_), total(sent_by_second_) / seconds,
                   worst(sent_by_second_), total(floor_by_second_) / seconds, total(redraw_by_second_) / seconds,
-                  worst(redraw_by_second_), score);
+                  worst(redraw_by_second_), score, counts.repairs - at_start.repairs);
     return text;
   }
   double seconds() const { return play_ms_ / 1000.0; }

@@ -46,7 +46,9 @@ using Flags = std::array<bool, kCells>;
 int row_of(int i) { return i / kColumns + 1; }
 int column_of(int i) { return i % kColumns + 1; }
 bool is_blank(const Cell& cell) { return cell.ch == ' '; }
-int background(int attrib) { return (attrib >> 4) & 0x07; }
+// What a blank shows: its background, and the flashing bit (which terminals with bright backgrounds
+// show as a bright one).
+int background(int attrib) { return (attrib >> 4) & 0x0F; }
 
 // The size of ansi_attrib_change(from, to), looked up: a frame weighs many colour changes.
 size_t colour_change_size(int from, uint8_t to) {
@@ -206,7 +208,7 @@ class PassOf {
  private:
   const Picture& p_;
   int by_colour_[256];
-  int by_background_[8];
+  int by_background_[16];
   int after_ = 0;
 };
 
@@ -548,7 +550,7 @@ void shift_rows(Canvas& canvas, const Picture& p) {
     for (int strips = 0; strips < kMaxShiftsPerRow; ++strips) {
       int now = due_in_row(cells, wanted, forced, row);
       if (now == 0) break;
-      uint8_t blank_attrib = static_cast<uint8_t>(canvas.attrib & 0x8F);
+      uint8_t blank_attrib = static_cast<uint8_t>(canvas.attrib & 0x0F);
       Shift best;
       int best_saving = 0;
       for (int by = -kMaxShift; by <= kMaxShift; ++by) {

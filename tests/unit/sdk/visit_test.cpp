@@ -169,6 +169,24 @@ TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
   EXPECT_EQ(od_get_key(false), 0) << "the answerback junk is discarded";
 }
 
+// The start's terminal test also asks the terminal what it is: a terminal of the cterm family answers,
+// which is no answerback (no warning, no junk) and lets game frames shift rows.
+TEST_F(CallerVisit, TheTerminalTestsAnswerToWhatTheTerminalIsIsNoAnswerback) {
+  for (bool host_form : {true, false}) {
+    od_control.user_row_shifts = false;
+    link.clear_sent();
+    link.type("\x1b[=67;84;101;114;109;1;316c", 100);
+    if (host_form)
+      InitLord(0);
+    else
+      AnswerbackTest();
+    EXPECT_NE(link.sent().find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(igm().answered, 0);
+    EXPECT_EQ(ScreenText().find("ATTENTION"), std::string::npos);
+    EXPECT_TRUE(od_control.user_row_shifts);
+  }
+}
+
 TEST_F(CallerVisit, QuietAnswerbackTestIsSilentForATerminalThatDoesNot) {
   InitLord(0);
   EXPECT_EQ(igm().answered, 0);
