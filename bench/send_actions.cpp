@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "sdk/actions.h"
-#include "sdk/module.h"
-#include "sdk/paths.h"
+#include "sdk/nodes/actions.h"
+#include "sdk/core/module.h"
+#include "sdk/core/paths.h"
 
 namespace {
 

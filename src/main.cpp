@@ -1,7 +1,7 @@
 // Entry: the module's identity, the start the command line asks for, the tournament, the end.
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/receive_actions.h"
+#include "sdk/core/module.h"
+#include "sdk/nodes/receive_actions.h"
 #include "tournament/identity.h"
 #include "tournament/menus.h"
 #include "tournament/startup.h"

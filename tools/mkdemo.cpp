@@ -20,10 +20,10 @@
 
 #include "demo_items.h"
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/npc.h"
-#include "sdk/player.h"
-#include "sdk/treasure.h"
+#include "sdk/core/module.h"
+#include "sdk/nodes/npc.h"
+#include "sdk/records/player.h"
+#include "sdk/items/treasure.h"
 #include "tournament/scores.h"
 
 namespace {

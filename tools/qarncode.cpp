@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "sdk/security.h"
+#include "sdk/visit/security.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "sdk/archive.h"
+#include "sdk/screens/archive.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "tournament/identity.h"
 
-#include "sdk/module.h"
+#include "sdk/core/module.h"
 
 void SetModuleIdentity() {
   Module& m = igm();

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/config.h"
-#include "sdk/files.h"
-#include "sdk/module.h"
-#include "sdk/random.h"
-#include "sdk/screens.h"
-#include "sdk/text_file.h"
+#include "sdk/core/config.h"
+#include "sdk/files/files.h"
+#include "sdk/core/module.h"
+#include "sdk/core/random.h"
+#include "sdk/screens/screens.h"
+#include "sdk/files/text_file.h"
 #include "tournament/ranking.h"
 
 namespace {

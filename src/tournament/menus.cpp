@@ -4,14 +4,14 @@
 #include <iterator>
 
 #include "door/door.h"
-#include "sdk/courier.h"
-#include "sdk/inventory.h"
-#include "sdk/module.h"
-#include "sdk/info.h"
-#include "sdk/on_line.h"
-#include "sdk/prompts.h"
-#include "sdk/screens.h"
-#include "sdk/telegram.h"
+#include "sdk/items/courier.h"
+#include "sdk/items/inventory.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/info.h"
+#include "sdk/nodes/on_line.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/screens/screens.h"
+#include "sdk/nodes/telegram.h"
 #include "tournament/events/horse_race.h"
 #include "tournament/events/joust.h"
 #include "tournament/events/river_rapids.h"
@@ -198,17 +198,16 @@ void run(const Menu& menu) {
   }
 }
 
-// The first caller of a new LORD day runs the day's payout before the menu.
-void daily_maintenance() {
+}  // namespace
+
+void DailyMaintenance() {
   if (CheckMaintenance() != 1) return;
   od_printf("Please wait, running daily maintenance...\n\r");
   ListTourneyScores(1);
 }
 
-}  // namespace
-
 void Title() {
-  daily_maintenance();
+  DailyMaintenance();
   run(kTitleMenu);
 }
 

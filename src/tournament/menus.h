@@ -2,4 +2,6 @@
 #pragma once
 
 void Title();
+// The first caller of a new LORD day pays the day's leaders: on entering the main menu.
+void DailyMaintenance();
 void CourtYard();

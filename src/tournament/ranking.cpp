@@ -5,14 +5,14 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/action_record.h"
-#include "sdk/files.h"
-#include "sdk/log_line.h"
-#include "sdk/lord_mail.h"
-#include "sdk/module.h"
-#include "sdk/player.h"
-#include "sdk/prompts.h"
-#include "sdk/text_file.h"
+#include "sdk/records/action_record.h"
+#include "sdk/files/files.h"
+#include "sdk/core/log_line.h"
+#include "sdk/records/lord_mail.h"
+#include "sdk/core/module.h"
+#include "sdk/records/player.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/files/text_file.h"
 #include "tournament/powers.h"
 #include "tournament/score_list.h"
 

@@ -1,10 +1,10 @@
 #include "tournament/score_list.h"
 
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/player.h"
-#include "sdk/prompts.h"
-#include "sdk/screens.h"
+#include "sdk/core/module.h"
+#include "sdk/records/player.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/screens/screens.h"
 
 namespace {
 

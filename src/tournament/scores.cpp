@@ -7,12 +7,12 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/files.h"
-#include "sdk/log_line.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/record_io.h"
-#include "sdk/screens.h"
+#include "sdk/files/files.h"
+#include "sdk/core/log_line.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/files/record_io.h"
+#include "sdk/screens/screens.h"
 #include "tournament/ranking.h"
 #include "tournament/score_list.h"
 
@@ -111,17 +111,6 @@ bool write_table(FILE* file, const EventTable& table, int event) {
   return write_record_at(file, event, bytes, sizeof bytes) && std::fflush(file) == 0;
 }
 
-// Another node's update holds the file for microseconds, but a burst of them can outlast the retries of
-// one open; rather than lose a score, the update tries a few rounds of them.
-constexpr int kUpdateOpenRounds = 4;
-
-SharedFile open_for_update(const std::string& path) {
-  for (int round = 1;; ++round) {
-    SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-    if (file || round == kUpdateOpenRounds || !file_exists(path)) return file;
-  }
-}
-
 // Creates a missing file with its fifteen empty tables, under the exclusive open: a node that finds the
 // file made meanwhile leaves it as it is.
 void create_when_missing(const std::string& path) {
@@ -145,10 +134,6 @@ bool read_file(unsigned char (&bytes)[kFileBytes], size_t& held) {
   return true;
 }
 
-const char* event_name(int event) {
-  return event >= 0 && event < static_cast<int>(std::size(kEventNames)) ? kEventNames[event] : kNoEventName;
-}
-
 void show_score_menu() {
   g_clr_scr();
   g_send_file("QARNSCOR");
@@ -167,6 +152,10 @@ void show_event(int event) {
 }
 
 }  // namespace
+
+const char* EventName(int event) {
+  return event >= 0 && event < static_cast<int>(std::size(kEventNames)) ? kEventNames[event] : kNoEventName;
+}
 
 bool GetEventInfo(EventTable& table, int event) {
   table = EventTable{};
@@ -226,7 +215,7 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
   ScoreEntry result;
   if (!known_event(event)) return result;
   std::string path = score_file();
-  SharedFile file = open_for_update(path);
+  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) {
     report_open_failure(path);
     return result;
@@ -240,33 +229,36 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
 
   EventTable new_table;
   int rank = PlaceScore(old_table, account, score, new_table);
+  result.recorded = rank == 0;
   if (rank == 0) return result;
   bool written = write_table(file.get(), new_table, event);
   if (!close_file(file) || !written) {
     report_write_failure(path);
     return result;
   }
+  result.recorded = true;
   result.rank = rank;
   result.table = new_table;
   return result;
 }
 
-void UpdateQarnAirScores(int16_t event, int16_t score) {
+bool UpdateQarnAirScores(int16_t event, int16_t score) {
   ScoreEntry entry = EnterScore(event, igm().player.account, score);
   if (!entry.read) {
     g_pause();
-    return;
+    return false;
   }
   if (entry.rank > 0) {
     std::snprintf(igm().prompt, sizeof igm().prompt, "Congratulations!  You are now ranked #%d!", entry.rank);
     PromptBox(igm().prompt, "Press any key to see rankings", "ANY", PROMPT_MIDDLE);
   }
   ListEventScores(entry.table, event);
+  return entry.recorded;
 }
 
 void ListEventScores(const EventTable& table, int event) {
   char title[80];
-  std::snprintf(title, sizeof title, "  `bright green`Rankings for event: `bright white`%s\n\r", event_name(event));
+  std::snprintf(title, sizeof title, "  `bright green`Rankings for event: `bright white`%s\n\r", EventName(event));
   BeginScoreList(title, kEventHeading);
   for (int i = 0; i < kTableEntries; ++i) ShowScoreListPlace(i + 1, table.entry[i].account, table.entry[i].score);
   EndScoreList();

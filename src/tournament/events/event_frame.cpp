@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/screens.h"
+#include "sdk/core/log_line.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/screens/screens.h"
 #include "tournament/powers.h"
 #include "tournament/scores.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kNoAnsiApology[] = {
 };
 
 constexpr const char* kClosingPrompt = "Press the spacebar to continue";
+constexpr const char* kFeeForLostScore = "The entry fee of %ld gold for %s was taken, but the score %d could not be recorded";
 
 bool is_enter(char key) { return key == '\r' || key == '\n'; }
 
@@ -118,7 +120,9 @@ void PlayEvent(const EventFrame& event) {
     GameResult result = event.play(event_number);
     if (!result.played) return;
     PromptBox(result.score_line.c_str(), kClosingPrompt, "\n\r ", PROMPT_MIDDLE);
-    UpdateQarnAirScores(event_number, result.score);
+    // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
+    if (!UpdateQarnAirScores(event_number, result.score))
+      log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), EventName(event_number), result.score);
     g_clr_scr();
   }
 }

@@ -1,8 +1,8 @@
 #include "tournament/events/field.h"
 
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/random.h"
+#include "sdk/core/module.h"
+#include "sdk/core/random.h"
 
 namespace {
 

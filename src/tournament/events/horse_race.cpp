@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "door/door.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/screens.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/screens/screens.h"
 #include "tournament/events/event_frame.h"
 #include "tournament/events/field.h"
 

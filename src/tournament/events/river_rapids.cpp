@@ -8,11 +8,11 @@
 #include <string>
 
 #include "door/door.h"
-#include "sdk/key_wait.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
-#include "sdk/random.h"
-#include "sdk/screens.h"
+#include "sdk/screens/key_wait.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
+#include "sdk/core/random.h"
+#include "sdk/screens/screens.h"
 #include "tournament/events/event_frame.h"
 
 namespace {

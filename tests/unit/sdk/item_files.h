@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "sdk/treasure.h"
+#include "sdk/items/treasure.h"
 #include "temp_dir.h"
 
 namespace item_test {

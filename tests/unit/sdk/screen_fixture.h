@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "sdk/module.h"
-#include "sdk/prompts.h"
+#include "sdk/core/module.h"
+#include "sdk/screens/prompts.h"
 #include "temp_dir.h"
 
 class ScreenTest : public KitTest {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit_fixture.h"
-#include "sdk/screens.h"
+#include "sdk/screens/screens.h"
 #include "tournament/events/axe_art.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "sdk/screens.h"
+#include "sdk/screens/screens.h"
 #include "tournament_fixture.h"
 
 class EventTest : public tournament_test::TournamentFiles {

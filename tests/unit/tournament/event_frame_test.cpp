@@ -163,4 +163,22 @@ TEST_F(FrameScreens, TheClosingBoxShowsTheGamesScoreLine) {
   EXPECT_NE(sent_text().find("Rankings for event: Wall Scaling"), std::string::npos);
 }
 
+// Another node holds the score table past the deadline: the caller is told, the fee stays paid (the
+// record and the gold agree), and the log says what the caller paid for a game left unrecorded.
+TEST_F(FrameScreens, AScoreThatCannotBeRecordedLeavesItsFeeInTheLog) {
+  host_test::held_file = "QARNINFO.DAT";
+  igm().share_lock = host_test::only_held_file_held;
+  type_keys("ny xx\r ");
+  type_keys(" n#", kSharedFileDeadlineMs);  // after the wait: the error's pause, then no more games
+  PlayEvent(kOnFoot);
+  EXPECT_EQ(od_get_key(true), '#');
+  EXPECT_EQ(igm().player.gold, 990);
+  EXPECT_TRUE(record_entries(scores(), kTable).empty());
+  EXPECT_NE(sent_text().find("ERROR OPENING " + score_path()), std::string::npos);
+  EXPECT_NE(log_text().find("The entry fee of 10 gold for Wall Scaling was taken, but the score 20 could not be "
+                            "recorded"),
+            std::string::npos)
+      << log_text();
+}
+
 }  // namespace

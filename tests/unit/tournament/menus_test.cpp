@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen_fixture.h"
-#include "sdk/life_watch.h"
+#include "sdk/nodes/life_watch.h"
 #include "tournament/menus.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "door/door.h"
 #include "kit_fixture.h"
-#include "sdk/module.h"
-#include "sdk/security.h"
+#include "sdk/core/module.h"
+#include "sdk/visit/security.h"
 #include "temp_dir.h"
 #include "tournament/identity.h"
 

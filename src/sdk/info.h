@@ -1,7 +1,0 @@
-// The caller's character sheet and the module's about box.
-#pragma once
-
-#include "sdk/types.h"
-
-void PlayersInfo(const PlayerRecord& record);
-void Information();

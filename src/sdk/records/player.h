@@ -1,0 +1,27 @@
+// The caller's LORD record, the host game's extension record and CURRENT.DAY.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sdk/core/types.h"
+
+constexpr int kLordRecordSize = 236;
+constexpr int kExtensionRecordSize = 720;
+
+// Where a record lives.
+enum RecordSource : int {
+  SOURCE_PLAYER = 0,  // PLAYER.DAT (info path) + PLAYERS.INV (module directory)
+  SOURCE_NPC = 1,     // NPC.DAT + NPCS.INV (module directory)
+};
+
+// Returns 0 when done (also after a reported open failure), -1 for an invalid account.
+int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source);
+// Saves the record and its extension; false, after the failure is shown and logged, when any of it
+// did not reach the disk whole.
+bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source);
+
+// text without LORD colour codes (a backquote and the character after it).
+std::string strip(const char* text);
+// Whether part occurs in text, without regard to case.
+bool g_strstr(const char* text, const char* part);
