@@ -168,46 +168,64 @@ struct Way {
   bool blanks_first = false;  // blanks go with the first pass on their background, else with the last
 };
 
+// The colours a frame needs, most cells first, and which of them each cell wants (a blank: its
+// background; -1: a colour the frame does not need).
+struct Palette {
+  static constexpr int kBlank = 256;  // blanks' slots: kBlank + their background
+  std::vector<uint8_t> colours;
+  std::array<int16_t, kCells> slot{};
+
+  Palette(const Picture& p, std::vector<uint8_t> needed) : colours(std::move(needed)) {
+    int16_t index[256];
+    std::fill(std::begin(index), std::end(index), -1);
+    for (size_t c = 0; c < colours.size(); ++c) index[colours[c]] = static_cast<int16_t>(c);
+    for (int i = 0; i < kCells; ++i) {
+      const Cell& w = p.wanted[i];
+      slot[static_cast<size_t>(i)] = is_blank(w) ? static_cast<int16_t>(kBlank + background(w.attrib)) : index[w.attrib];
+    }
+  }
+};
+
 // Which pass paints each cell; a blank whose background no pass has is painted after the last.
 class PassOf {
  public:
-  PassOf(const Way& way, const std::vector<uint8_t>& colours, const Picture& p) : p_(p) {
-    std::fill(std::begin(by_colour_), std::end(by_colour_), -1);
+  PassOf(const Way& way, const Palette& palette) : palette_(palette) {
+    const std::vector<uint8_t>& colours = palette.colours;
     size_t planned = std::min(colours.size(), kPlannedColours);
     bool others = colours.size() > planned;
     int pass = 0;
-    auto add = [&](uint8_t attrib) { by_colour_[attrib] = pass; };
     if (way.planned_passes == 0) {  // every colour in one pass
-      for (uint8_t attrib : colours) add(attrib);
+      for (size_t c = 0; c < colours.size(); ++c) by_colour_[c] = 0;
       pass = colours.empty() ? 0 : 1;
     }
     for (int k = 0; k <= way.planned_passes && way.planned_passes > 0; ++k) {
       if (others && k == way.others_at) {
-        for (size_t c = planned; c < colours.size(); ++c) add(colours[c]);
+        for (size_t c = planned; c < colours.size(); ++c) by_colour_[c] = pass;
         ++pass;
       }
       if (k == way.planned_passes) break;
       for (size_t c = 0; c < planned; ++c)
-        if (way.masks[static_cast<size_t>(k)] >> c & 1) add(colours[c]);
+        if (way.masks[static_cast<size_t>(k)] >> c & 1) by_colour_[c] = pass;
       ++pass;
     }
     after_ = pass;
     std::fill(std::begin(by_background_), std::end(by_background_), after_);
-    for (uint8_t attrib : colours) {
-      int& blanks = by_background_[background(attrib)];
-      int mine = by_colour_[attrib];
+    for (size_t c = 0; c < colours.size(); ++c) {
+      int& blanks = by_background_[background(colours[c])];
+      int mine = by_colour_[c];
       if (blanks == after_ || (way.blanks_first ? mine < blanks : mine > blanks)) blanks = mine;
     }
   }
   int operator[](int i) const {
-    const Cell& w = p_.wanted[i];
-    return is_blank(w) ? by_background_[background(w.attrib)] : by_colour_[w.attrib];
+    int slot = palette_.slot[static_cast<size_t>(i)];
+    if (slot < 0) return -1;
+    return slot >= Palette::kBlank ? by_background_[slot - Palette::kBlank] : by_colour_[slot];
   }
   int passes() const { return after_ + 1; }
 
  private:
-  const Picture& p_;
-  int by_colour_[256];
+  const Palette& palette_;
+  std::array<int, 256> by_colour_;
   int by_background_[16];
   int after_ = 0;
 };
@@ -237,9 +255,8 @@ Work work_on(const Canvas& canvas, const Picture& p) {
 class Painter {
  public:
   using Buckets = std::array<std::vector<int>, kMostPasses + 1>;
-  Painter(Canvas& canvas, const Picture& p, Work& work, const Way& way, const std::vector<uint8_t>& colours,
-          Buckets& by_pass)
-      : canvas_(canvas), p_(p), work_(work), way_(way), pass_of_(way, colours, p), by_pass_(by_pass) {}
+  Painter(Canvas& canvas, const Picture& p, Work& work, const Way& way, const Palette& palette, Buckets& by_pass)
+      : canvas_(canvas), p_(p), work_(work), way_(way), pass_of_(way, palette), by_pass_(by_pass) {}
 
   // Paints the work's cells pass after pass; false when it gives up because it would come to cost
   // `give_up` or more (no better than a plan tried before). Cells written over that are due again join
@@ -372,11 +389,16 @@ std::vector<Way> ways_for(size_t count) {
   for (Way split : splits) {
     for (int at = others ? 0 : split.planned_passes; at <= split.planned_passes; ++at) {
       split.others_at = at;
+      // One pass alone: nothing to paint again, and its blanks have no other pass to go with.
+      bool passes = split.planned_passes + (others ? 1 : 0) > 1;
       for (Repaint repaint : {Repaint::Never, Repaint::NextToItsColour}) {
         for (bool blanks_first : {false, true}) {
+          if (!passes && (repaint != Repaint::Never || blanks_first)) continue;
           split.repaint = repaint;
           split.blanks_first = blanks_first;
-          ways.push_back(split);
+          bool tried = split.masks == first.masks && split.planned_passes == first.planned_passes &&
+                       at == first.others_at && repaint == Repaint::Never && !blanks_first;
+          if (!tried) ways.push_back(split);
         }
       }
     }
@@ -401,8 +423,8 @@ std::vector<uint8_t> colours_due(const Picture& p, const Work& work) {
 void paint_cheapest(Canvas& canvas, const Picture& p) {
   Work work = work_on(canvas, p);
   if (work.cells.empty()) return;
-  std::vector<uint8_t> colours = colours_due(p, work);
-  std::vector<Way> ways = ways_for(colours.size());
+  Palette palette(p, colours_due(p, work));
+  std::vector<Way> ways = ways_for(palette.colours.size());
   Painter::Buckets buckets;
   std::vector<std::pair<int, Cell>> cell_log;
   std::vector<std::pair<int, bool>> due_log;
@@ -415,7 +437,7 @@ void paint_cheapest(Canvas& canvas, const Picture& p) {
     canvas.out = nullptr;
     canvas.log = &cell_log;
     work.log = &due_log;
-    bool whole = Painter(canvas, p, work, ways[n], colours, buckets).paint(best_cost == SIZE_MAX ? SIZE_MAX : cost + best_cost);
+    bool whole = Painter(canvas, p, work, ways[n], palette, buckets).paint(best_cost == SIZE_MAX ? SIZE_MAX : cost + best_cost);
     if (whole && canvas.cost - cost < best_cost) {
       best_cost = canvas.cost - cost;
       best = n;
@@ -431,7 +453,7 @@ void paint_cheapest(Canvas& canvas, const Picture& p) {
   canvas.out = out;
   canvas.log = nullptr;
   work.log = nullptr;
-  Painter(canvas, p, work, ways[best], colours, buckets).paint(SIZE_MAX);
+  Painter(canvas, p, work, ways[best], palette, buckets).paint(SIZE_MAX);
 }
 
 int rows_due(const Canvas& canvas, const Picture& p) {
