@@ -247,10 +247,11 @@ bool od_window_remove(void* window);
 // left them: the next drawing places the cursor and sets its colour first. A wait inside a frame sends
 // what was drawn so far. Plain callers: both do nothing, text is sent as it is drawn. Frames nest; the
 // outermost counts.
-// A frame that ends while the caller's line still holds earlier output (as far as the system can tell)
-// is held and goes out merged with a later frame: over a slow line the picture changes as often as the
-// line allows and the game keeps its pace. Any other output, a wait for a key or reading the screen back
-// sends a held frame first.
+// A frame that ends while the caller's line still holds more earlier output than it carried since the
+// frame before (as far as the system can tell) is held and goes out merged with a later frame: over a slow
+// line the picture changes as often as the line allows, never lags more than a frame's worth of the line,
+// and the game keeps its pace. Any other output, a wait for a key or reading the screen back sends a held
+// frame first.
 void od_frame_begin();
 void od_frame_end();
 // Before the first frame of a match, race or round: waits until the caller's line has carried what was

@@ -50,12 +50,16 @@ bool is_blank(const Cell& cell) { return cell.ch == ' '; }
 // show as a bright one).
 int background(int attrib) { return (attrib >> 4) & 0x0F; }
 
-// The size of ansi_attrib_change(from, to), looked up: a frame weighs many colour changes.
+// The size of ansi_attrib_change(from, to), from a table made once: a frame weighs many colour changes.
 size_t colour_change_size(int from, uint8_t to) {
-  static std::array<uint8_t, 257 * 256> sizes{};  // 0: not known yet (a change is never empty)
-  uint8_t& size = sizes[static_cast<size_t>((from + 1) * 256 + to)];
-  if (size == 0) size = static_cast<uint8_t>(ansi_attrib_change(from, to).size());
-  return size;
+  static const std::array<uint8_t, 257 * 256> kSizes = [] {
+    std::array<uint8_t, 257 * 256> sizes{};
+    for (int f = -1; f < 256; ++f)
+      for (int t = 0; t < 256; ++t)
+        sizes[static_cast<size_t>((f + 1) * 256 + t)] = static_cast<uint8_t>(ansi_attrib_change(f, static_cast<uint8_t>(t)).size());
+    return sizes;
+  }();
+  return kSizes[static_cast<size_t>((from + 1) * 256 + to)];
 }
 
 struct Picture {
@@ -382,7 +386,8 @@ std::vector<Way> ways_for(size_t count) {
   first.planned_passes = static_cast<int>(planned);
   first.others_at = first.planned_passes;
   ways.push_back(first);
-  ways.push_back(Way{{}, 0, 0});  // every colour in one pass: along the rows
+  // Every colour in one pass, along the rows (without other colours, a split below is that pass).
+  if (others) ways.push_back(Way{{}, 0, 0});
   std::vector<Way> splits;
   Way so_far;
   ordered_splits((1u << planned) - 1, so_far, splits);
