@@ -120,6 +120,7 @@ struct Kit {
   TerminalState held;
   bool first_frame_next = false;   // od_wait_quiet_line ran: the next frame is a game's first
   bool quieting = false;           // od_wait_quiet_line is waiting
+  bool pausing = false;            // od_sleep or mswait is waiting (a game's pause between frames)
   size_t queued_after_frame = 0;   // what the line still held when the last frame had ended
   FrameCounts frame_counts;
   // While the ways of sending a frame are tried, the bytes for the caller go here instead.

@@ -1,5 +1,5 @@
 // The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries,
-// the score placement when a game ends, the table display and the score menu.
+// the score placement when a game ends, and the table display.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,6 @@ struct EventTable {
   EventEntry entry[kTableEntries];
 };
 
-// The event's name as the score lists show it.
-const char* EventName(int event);
 // Reads one event's table. A missing file is created with fifteen empty tables. False, after the
 // error is shown and logged, when the file cannot be opened; the table is then empty.
 bool GetEventInfo(EventTable& table, int event);
@@ -60,10 +58,8 @@ struct ScoreEntry {
 // ending a game at the same moment never lose a score. Shows only errors.
 ScoreEntry EnterScore(int event, int16_t account, int16_t score);
 
-// Enters the caller's score, congratulates on a new rank and shows the table. False when the score
-// could not be recorded (the caller has seen why).
-bool UpdateQarnAirScores(int16_t event, int16_t score);
-// Shows one table and ends with a pause.
-void ListEventScores(const EventTable& table, int event);
-// The score menu: a table per event and the tournament ranking.
-void QarnAirScores();
+// Enters the caller's score, congratulates on a new rank and shows the table under its name. False when
+// the score could not be recorded (the caller has seen why).
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name);
+// Shows one table under its name and ends with a pause.
+void ListEventScores(const EventTable& table, const char* name);

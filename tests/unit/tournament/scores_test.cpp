@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "door/link.h"
+#include "tournament/score_menu.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
 
@@ -67,7 +68,7 @@ TEST_P(ScoreUpdate, FileBytesCongratulationAndTable) {
   if (c.before) expected[EVENT_RIVER_RAPIDS] = kRiver;
 
   type_keys("  ");  // the congratulation's key (when it comes) and the table's pause
-  UpdateQarnAirScores(kEvent, static_cast<int16_t>(c.score));
+  UpdateQarnAirScores(kEvent, static_cast<int16_t>(c.score), "Joust");
 
   EXPECT_EQ(scores(), file_bytes(expected));
   const std::string congratulation = "Congratulations!  You are now ranked #";
@@ -182,7 +183,7 @@ TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   write_scores({{kEvent, {{100, 0}}}});
   igm().share_lock = always_held;
   type_keys(" ", kSharedFileDeadlineMs);
-  EXPECT_FALSE(UpdateQarnAirScores(kEvent, 150));
+  EXPECT_FALSE(UpdateQarnAirScores(kEvent, 150, "Joust"));
   EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs) << "the whole wait, and the key was there by then";
   EXPECT_EQ(scores(), file_bytes({{kEvent, {{100, 0}}}}));
   EXPECT_NE(shown().find("OPEN COLLISION - File: " + score_path()), std::string::npos);
@@ -255,10 +256,10 @@ TEST_F(ScoreFile, EveryListReadsTheNamesAfresh) {
   EventTable table;
   ASSERT_TRUE(GetEventInfo(table, kEvent));
   type_keys("  ");
-  ListEventScores(table, kEvent);
+  ListEventScores(table, "Joust");
   EXPECT_TRUE(screen_shows(list_line(1, "Knight 1", 100)));
   add_player(1, "Sir Renamed");
-  ListEventScores(table, kEvent);
+  ListEventScores(table, "Joust");
   EXPECT_TRUE(screen_shows(list_line(1, "Sir Renamed", 100)));
 }
 
