@@ -204,8 +204,6 @@ class FakeLink final : public Link {
   // the same moment when more has been sent since: a caller answers what has just come); what it returns
   // arrives at once. A wait without a limit then passes 100 ms at a time.
   void decide(Decide how) { decide_ = std::move(how); }
-  // While `how` decides: how long the program waits at most (-1: until a key comes).
-  int waiting_ms() const { return waiting_ms_; }
   // The connection drops once the script is used up (instead of waiting for ever).
   void hang_up_when_done(bool on = true) { hang_up_ = on; }
   // The connection drops at this virtual time, whatever is left.
@@ -244,7 +242,6 @@ class FakeLink final : public Link {
   Decide decide_;
   int64_t decided_at_ = -1;
   size_t decided_sent_ = 0;  // what had been sent when `decide_` was last asked
-  int waiting_ms_ = 0;
   int64_t line_rate_ = 0;
   int64_t line_free_us_ = 0;  // when the line has carried everything sent
   std::deque<int64_t> changes_;  // virtual times of the watched file's changes, in order

@@ -70,7 +70,6 @@ int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   if (script_.empty() && decide_ && timeout_ms != 0 && (now > decided_at_ || sent_.size() != decided_sent_)) {
     decided_at_ = now;
     decided_sent_ = sent_.size();
-    waiting_ms_ = timeout_ms;
     std::string keys = decide_();
     if (!keys.empty()) script_.push_back({now, keys});
   }
