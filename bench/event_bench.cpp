@@ -252,6 +252,7 @@ class Table {
     od_control.user_ansi = true;
     od_control.user_row_shifts = shifts;
     link_.line_rate(line_rate);
+    link_.decide_on_new_output();  // the caller looks at every frame, the first after a prompt too
     door::kit_attach(&link_, &clock_);
     igm() = Module{};
     igm().doorpath = screens + "/";

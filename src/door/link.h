@@ -200,10 +200,13 @@ class FakeLink final : public Link {
   void type(const std::string& bytes, int64_t after_ms = 0);
   // Bytes that arrive at an absolute virtual time.
   void type_at(int64_t at_ms, const std::string& bytes);
-  // Once the script is used up, `how` is asked at each wait (once for each virtual moment, and again in
-  // the same moment when more has been sent since: a caller answers what has just come); what it returns
-  // arrives at once. A wait without a limit then passes 100 ms at a time.
+  // Once the script is used up, `how` is asked at each wait (at most once for each virtual moment);
+  // what it returns arrives at once. A wait without a limit then passes 100 ms at a time.
   void decide(Decide how) { decide_ = std::move(how); }
+  // `how` is asked again in the same virtual moment when more has been sent since it was last asked: a
+  // caller who answers what has just come (a benchmark's caller sees every frame, the first after a
+  // prompt too).
+  void decide_on_new_output(bool on = true) { decide_on_new_output_ = on; }
   // The connection drops once the script is used up (instead of waiting for ever).
   void hang_up_when_done(bool on = true) { hang_up_ = on; }
   // The connection drops at this virtual time, whatever is left.
@@ -242,6 +245,7 @@ class FakeLink final : public Link {
   Decide decide_;
   int64_t decided_at_ = -1;
   size_t decided_sent_ = 0;  // what had been sent when `decide_` was last asked
+  bool decide_on_new_output_ = false;
   int64_t line_rate_ = 0;
   int64_t line_free_us_ = 0;  // when the line has carried everything sent
   std::deque<int64_t> changes_;  // virtual times of the watched file's changes, in order

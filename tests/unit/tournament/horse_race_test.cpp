@@ -147,6 +147,7 @@ TEST_F(HorseRaceTest, TheTrackScrollsPastTheHorse) {
 TEST_F(HorseRaceTest, OnASlowLineTheRaceStartsOnAQuietLineAndKeepsItsPace) {
   auto race_on = [&](int64_t line_rate) {
     restart_on_line(line_rate);
+    caller.decide_on_new_output();  // the caller looks at the first frame too
     int64_t first_frame = -1;
     play_game(EVENT_HORSE_RACE, [&]() -> std::string {
       if (prompt_open()) return " " + strides(500);
