@@ -1,6 +1,8 @@
 #include "event_bench.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -11,31 +13,54 @@
 #include "door/link.h"
 #include "sdk/core/module.h"
 #include "sdk/core/random.h"
+#include "tournament/events/replay.h"
 
 namespace {
 
 constexpr int kGaugeColumn = 18;
 
-std::string row_text(int row) {
-  std::string text;
-  for (const door::Cell& c : door::kit().screen.cells[row - 1]) text += static_cast<char>(c.ch);
-  return text;
-}
+// What the caller's terminal shows: the bytes the line has carried, interpreted as the terminal does.
+class CallerView {
+ public:
+  explicit CallerView(door::FakeLink& link) : link_(link) {}
 
-bool screen_shows(const std::string& text) {
-  for (int row = 1; row <= door::kRows; ++row)
-    if (row_text(row).find(text) != std::string::npos) return true;
-  return false;
-}
+  void update() {
+    size_t carried = link_.sent().size() - link_.queued();
+    if (carried <= fed_) return;
+    door::interpret(screen_, emulator_, link_.sent().data() + fed_, carried - fed_, false, od_control.user_row_shifts);
+    // Screens cleared so far (a clear split over two updates is found too).
+    for (size_t at = fed_ >= 3 ? fed_ - 3 : 0; (at = link_.sent().find("\x1b[2J", at)) != std::string::npos && at + 4 <= carried;
+         ++at)
+      ++clears_;
+    fed_ = carried;
+  }
+  long clears() const { return clears_; }
+  const door::ShadowScreen& screen() const { return screen_; }
 
-bool prompt_open() { return screen_shows("Make your choice"); }
+  std::string row(int row) const {
+    std::string text;
+    for (const door::Cell& c : screen_.cells[row - 1]) text += static_cast<char>(c.ch);
+    return text;
+  }
+  bool shows(const std::string& text) const {
+    for (int r = 1; r <= door::kRows; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The number shown there; -1 while nothing is (a slow line may not have shown the gauges yet).
+  int number_at(int row, int column, int width) const {
+    std::string text = this->row(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(width));
+    if (text.find_first_of("0123456789") == std::string::npos) return -1;
+    return std::atoi(text.c_str());
+  }
 
-// The number shown there; -1 while nothing is (a slow line may not have shown the gauges yet).
-int number_at(int row, int column, int width) {
-  std::string text = row_text(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(width));
-  if (text.find_first_of("0123456789") == std::string::npos) return -1;
-  return std::atoi(text.c_str());
-}
+ private:
+  door::FakeLink& link_;
+  door::ShadowScreen screen_;
+  door::Emulator emulator_;
+  size_t fed_ = 0;
+  long clears_ = 0;
+};
 
 // A whole screen sent again: every cell, the colour whenever it changes, from the top left corner.
 size_t full_redraw_bytes() {
@@ -50,68 +75,90 @@ size_t full_redraw_bytes() {
   return bytes;
 }
 
-// Bytes and full-redraw bytes by second of play.
+// Bytes, changed cells and full-redraw bytes by second of play, frames played and shown.
 class Meter {
  public:
-  Meter(door::FakeLink& link, door::VirtualClock& clock, long line_rate)
-      : link_(link), clock_(clock), line_rate_(line_rate) {}
+  Meter(door::FakeLink& link, door::VirtualClock& clock)
+      : link_(link), clock_(clock), last_first_(door::kit().frame_counts.first_drawn) {}
 
-  // At each wait of the game: a frame has ended when the wait before it also ended a frame.
+  // At the pause after each frame. The first frame of a match or race begins play afresh: what came
+  // before it was not play.
   void frame() {
+    const door::FrameCounts& counts = door::kit().frame_counts;
     int64_t now = clock_.monotonic_ms();
     size_t sent = link_.sent().size();
+    if (counts.first_drawn != last_first_) in_play_ = false;
+    last_first_ = counts.first_drawn;
     if (in_play_) {
       play_ms_ += now - last_ms_;
-      int64_t second = play_ms_ / 1000;
+      int64_t second = (play_ms_ - 1) / 1000;
       sent_by_second_[second] += sent - last_sent_;
+      floor_by_second_[second] += static_cast<size_t>(counts.changed_cells - last_changed_);
       redraw_by_second_[second] += full_redraw_bytes();
       ++frames_;
-      if (sent > last_sent_) ++shown_;
+      // A frame the line had no room for is held, and shows only merged into a later one; a game that
+      // draws without frames (the river) shows what it sends.
+      bool drew_a_frame = counts.drawn > last_drawn_;
+      if (drew_a_frame ? counts.sent > last_pictures_ : sent > last_sent_) ++shown_;
     }
     in_play_ = true;
     last_ms_ = now;
     last_sent_ = sent;
+    last_changed_ = counts.changed_cells;
+    last_drawn_ = counts.drawn;
+    last_pictures_ = counts.sent;
   }
-  // Anything that is not a frame: a prompt, a screen between matches.
+  // Anything that is not a frame: a box, a screen between matches, the wait for a quiet line.
   void pause() { in_play_ = false; }
 
-  void report(const std::string& name, std::FILE* out) const {
-    size_t total = 0, redraw_total = 0, worst = 0, redraw_worst = 0;
-    for (const auto& [second, bytes] : sent_by_second_) {
-      total += bytes;
-      // The last second is partial: its rate is over the time it lasted.
-      if (second < play_ms_ / 1000 && bytes > worst) worst = bytes;
-    }
-    for (const auto& [second, bytes] : redraw_by_second_) {
-      redraw_total += bytes;
-      if (second < play_ms_ / 1000 && bytes > redraw_worst) redraw_worst = bytes;
-    }
-    double seconds = play_ms_ / 1000.0;
-    std::fprintf(out, "%s line=%ld seconds=%.1f frames=%ld shown=%ld bytes=%zu average=%.0f worst=%zu "
-                 "redraw_average=%.0f redraw_worst=%zu\n",
-                 name.c_str(), line_rate_, seconds, frames_, shown_, total, total / seconds, worst, redraw_total / seconds,
-                redraw_worst);
+  double seconds() const { return play_ms_ / 1000.0; }
+  long frames() const { return frames_; }
+
+  void report(std::FILE* out, const std::string& name, long line, bool shifts, const door::FrameCounts& at_start,
+              int score) const {
+    const door::FrameCounts& counts = door::kit().frame_counts;
+    double seconds = this->seconds();
+    std::fprintf(out,
+                 "%s line=%ld shifts=%d seconds=%.1f frames=%ld shown=%ld first=%ld first_shown=%ld bytes=%zu "
+                 "average=%.0f worst=%zu floor=%.0f redraw_average=%.0f redraw_worst=%zu score=%d repairs=%ld",
+                 name.c_str(), line, shifts ? 1 : 0, seconds, frames_, shown_, counts.first_drawn - at_start.first_drawn,
+                 counts.first_sent - at_start.first_sent, total(sent_by_second_), total(sent_by_second_) / seconds,
+                 worst(sent_by_second_), total(floor_by_second_) / seconds, total(redraw_by_second_) / seconds,
+                 worst(redraw_by_second_), score, counts.repairs - at_start.repairs);
   }
 
  private:
+  using BySecond = std::map<int64_t, size_t>;
+  static size_t total(const BySecond& by) {
+    size_t sum = 0;
+    for (const auto& [second, value] : by) sum += value;
+    return sum;
+  }
+  // The worst whole second (the last one is partial).
+  size_t worst(const BySecond& by) const {
+    size_t most = 0;
+    for (const auto& [second, value] : by)
+      if (second < (play_ms_ - 1) / 1000 && value > most) most = value;
+    return most;
+  }
+
   door::FakeLink& link_;
   door::VirtualClock& clock_;
-  long line_rate_;
   bool in_play_ = false;
   int64_t last_ms_ = 0;
   size_t last_sent_ = 0;
+  long last_changed_ = 0, last_drawn_ = 0, last_pictures_ = 0, last_first_ = 0;
   int64_t play_ms_ = 0;
   long frames_ = 0;
   long shown_ = 0;
-  std::map<int64_t, size_t> sent_by_second_;
-  std::map<int64_t, size_t> redraw_by_second_;
+  BySecond sent_by_second_, floor_by_second_, redraw_by_second_;
 };
 
-// How the scripted caller plays one event: what to type while a game waits between frames, and at a box
-// (or a screen that waits for Enter), which is not play.
+// How the scripted caller plays one event, from what its terminal shows: what to type at the pause after
+// a frame, and at a box (or a screen that waits for Enter), which is not play.
 struct Player {
-  std::function<std::string()> frame;
-  std::function<std::string()> box = [] { return std::string("\r"); };
+  std::function<std::string(const CallerView&)> frame;
+  std::function<std::string(const CallerView&)> box = [](const CallerView&) { return std::string("\r"); };
 };
 
 // Ten matches if the caller can: A and L in turn each frame, the strike when the next frame should
@@ -121,9 +168,9 @@ Player joust_player() {
   auto stride = std::make_shared<int>(0);
   return {
       .frame =
-          [match, stride] {
-            int speed = number_at(20, kGaugeColumn, 2), distance = number_at(21, kGaugeColumn, 3);
-            int opponent = number_at(22, kGaugeColumn, 2);
+          [match, stride](const CallerView& view) {
+            int speed = view.number_at(20, kGaugeColumn, 2), distance = view.number_at(21, kGaugeColumn, 3);
+            int opponent = view.number_at(22, kGaugeColumn, 2);
             int gallop = speed / 6 + opponent / 6, target = 27 - 2 * *match;
             int next = distance - gallop;
             if (distance >= 0 && next > *match / 2 + 1 && next - gallop < target - 1) return std::string(" ");
@@ -131,8 +178,8 @@ Player joust_player() {
             return std::string(*stride ? "A" : "L");
           },
       .box =
-          [match] {
-            if (screen_shows("You knocked him off")) ++*match;
+          [match](const CallerView& view) {
+            if (view.shows("You knocked him off")) ++*match;
             return std::string(" ");
           },
   };
@@ -141,18 +188,19 @@ Player joust_player() {
 // The best pace: A and L in turn, one each frame.
 Player horse_race_player() {
   auto stride = std::make_shared<int>(0);
-  return {.frame = [stride] {
+  return {.frame = [stride](const CallerView&) {
     *stride = 1 - *stride;
     return std::string(*stride ? "A" : "L");
   }};
 }
 
-// The caller keeps to the middle of the river by its banks on the newest line.
+// The caller keeps to the middle of the river by its banks on the newest line it sees.
 Player river_player() {
-  return {.frame = [] {
-    int row = door::kit().screen.row, left = 0, right = 0, raft = 0;
+  return {.frame = [](const CallerView& view) {
+    const door::ShadowScreen& s = view.screen();
+    int row = s.row, left = 0, right = 0, raft = 0;
     for (int column = 1; column <= door::kColumns; ++column) {
-      const door::Cell& c = door::kit().screen.cells[row - 1][column - 1];
+      const door::Cell& c = s.cells[row - 1][column - 1];
       if (c.attrib == 0x00) continue;  // the hint, unseen
       if (c.ch == 'V') raft = column;
       if (c.ch == '\\' || c.ch == '/') (left ? right : left) = column;
@@ -161,32 +209,34 @@ Player river_player() {
   }};
 }
 
-unsigned char glyph_at(int row, int column) { return door::kit().screen.cells[row - 1][column - 1].ch; }
+unsigned char glyph_at(const CallerView& view, int row, int column) {
+  return view.screen().cells[row - 1][column - 1].ch;
+}
 
 // The wall: a fast tapper who climbs at most every fourth frame (12 climbs a second) while nothing waits
 // right above, and steps aside from a rock that may fall on the climber.
 Player wall_player() {
   auto frame = std::make_shared<int>(0);
-  return {.frame = [frame] {
-    auto rock_near = [](int row, int column) {
+  return {.frame = [frame](const CallerView& view) {
+    auto rock_near = [&view](int row, int column) {
       for (int c = column - 1; c <= column + 1; ++c)
-        if (glyph_at(row, c) == 0xEC) return true;
+        if (glyph_at(view, row, c) == 0xEC) return true;
       return false;
     };
     int at = 0;
     for (int column = 35; column <= 43; ++column)
-      if (glyph_at(10, column) == 0x01 || glyph_at(10, column) == 0x02) at = column;
+      if (glyph_at(view, 10, column) == 0x01 || glyph_at(view, 10, column) == 0x02) at = column;
     ++*frame;
     if (at == 0) return std::string();
     if (rock_near(9, at)) {
       for (int step : {-1, 1}) {
         int to = at + step;
-        bool safe = to >= 35 && to <= 43 && glyph_at(10, to) == ' ' && !rock_near(9, to);
+        bool safe = to >= 35 && to <= 43 && glyph_at(view, 10, to) == ' ' && !rock_near(9, to);
         if (safe) return std::string(step < 0 ? "4" : "6");
       }
       return std::string();
     }
-    bool clear = glyph_at(9, at) == ' ' && !rock_near(8, at);
+    bool clear = glyph_at(view, 9, at) == ' ' && !rock_near(8, at);
     return std::string(*frame % 4 == 0 && clear ? "8" : "");
   }};
 }
@@ -194,13 +244,13 @@ Player wall_player() {
 // The short bow: an arrow every fifth tick from the firing point nearest a target on the targets' rows.
 Player short_bow_player() {
   auto tick = std::make_shared<int>(0);
-  return {.frame = [tick] {
+  return {.frame = [tick](const CallerView& view) {
     if (++*tick % 5 != 0) return std::string();
     const int lanes[3] = {20, 40, 60};
     int best = 0, distance = 99;
     for (int row = 3; row <= 5; ++row) {
       for (int column = 10; column <= 70; ++column) {
-        unsigned char c = glyph_at(row, column);
+        unsigned char c = glyph_at(view, row, column);
         if (c != '^' && c != '#' && c != '*') continue;
         for (int lane = 0; lane < 3; ++lane) {
           if (std::abs(column - lanes[lane]) < distance) {
@@ -216,21 +266,21 @@ Player short_bow_player() {
 
 // The long bow: the bow held where it is, the marker stopped on its first green mark.
 Player long_bow_player() {
-  return {.frame = [] {
+  return {.frame = [](const CallerView& view) {
     int mark = 0;
     for (int column = 75; column >= 1 && mark == 0; --column)
-      if (glyph_at(22, column) != ' ') mark = column;
+      if (glyph_at(view, 22, column) != ' ') mark = column;
     bool bow = false;
-    for (int row = 10; row <= 20; ++row) bow |= glyph_at(row, 5) == ')';
+    for (int row = 10; row <= 20; ++row) bow |= glyph_at(view, row, 5) == ')';
     if (bow && mark == 0) return std::string(" ");
-    return std::string(bow && glyph_at(23, mark) == 'G' ? " " : "");
+    return std::string(bow && glyph_at(view, 23, mark) == 'G' ? " " : "");
   }};
 }
 
 // The crossbow: the crossbow goes for the nearest target and fires once on its row.
 Player crossbow_player() {
-  return {.frame = [] {
-    const auto& cells = door::kit().screen.cells;
+  return {.frame = [](const CallerView& view) {
+    const auto& cells = view.screen().cells;
     int crossbow = 0, target = 0;
     for (int row = 3; row <= 18; ++row) {
       if (cells[row - 1][3].ch == 0x1A) crossbow = row;
@@ -252,18 +302,18 @@ Player axe_player(EventNumber table) {
   auto wind = std::make_shared<int>(0);
   return {
       .frame =
-          [wind, table] {
+          [wind, table](const CallerView& view) {
             const int divisor[] = {4, 6, 9}, base[] = {12, 10, 9};
             int from = 11 - 65 / (*wind / divisor[table - 1] + base[table - 1]);
-            const auto& cells = door::kit().screen.cells;
+            const auto& cells = view.screen().cells;
             bool ready = cells[from - 2][0].ch == 0xDC && cells[from - 1][0].ch == 0xDF;
             return std::string(ready ? "x" : "");
           },
       .box =
-          [wind] {
+          [wind](const CallerView& view) {
             for (int row = 1; row <= door::kRows; ++row) {
-              size_t at = row_text(row).find("The wind speed is ");
-              if (at != std::string::npos) *wind = std::atoi(row_text(row).c_str() + at + 18);
+              size_t at = view.row(row).find("The wind speed is ");
+              if (at != std::string::npos) *wind = std::atoi(view.row(row).c_str() + at + 18);
             }
             return std::string("\r");
           },
@@ -272,7 +322,7 @@ Player axe_player(EventNumber table) {
 
 Player default_player() {
   auto waits = std::make_shared<int>(0);
-  return {.frame = [waits] { return std::string(++*waits % 2 ? " " : ""); }};
+  return {.frame = [waits](const CallerView&) { return std::string(++*waits % 2 ? " " : ""); }};
 }
 
 Player player_for(EventNumber table) {
@@ -301,8 +351,10 @@ Player player_for(EventNumber table) {
   }
 }
 
-// A box is open, or the screen waits for Enter.
-bool box_shown() { return prompt_open() || screen_shows("<Enter/Return>"); }
+// A box is open (a choice, or a prize's "Press the spacebar to continue"), or the screen waits for Enter.
+bool box_shown(const CallerView& view) {
+  return view.shows("Make your choice") || view.shows("Press the spacebar") || view.shows("<Enter/Return>");
+}
 
 // Lower case, and one underscore for every run of other characters: "Axe Throwing (25 feet)" becomes
 // "axe_throwing_25_feet".
@@ -318,6 +370,81 @@ std::string run_name(const char* name) {
   return slug;
 }
 
+// The kit and the module for one game: a caller on a line of line_rate bytes a second.
+class Table {
+ public:
+  Table(const std::string& screens, long line_rate, bool shifts) {
+    od_control = OdControl{};
+    od_control.user_ansi = true;
+    od_control.user_row_shifts = shifts;
+    link_.line_rate(line_rate);
+    link_.decide_on_new_output();  // the caller looks at every frame, the first after a prompt too
+    door::kit_attach(&link_, &clock_);
+    igm() = Module{};
+    igm().doorpath = screens + "/";
+    igm().polltime = 50;
+    g_srand(1);
+  }
+  ~Table() { door::kit_attach(nullptr, nullptr); }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  door::FakeLink& link() { return link_; }
+  door::VirtualClock& clock() { return clock_; }
+
+ private:
+  door::VirtualClock clock_;
+  door::FakeLink link_{clock_};
+};
+
+// Whether the game waits in the pause after a frame that has not been looked at yet: a pause between
+// frames (not the wait for a quiet line before a match), each counted once.
+class FramePauses {
+ public:
+  bool new_pause() {
+    const door::Kit& k = door::kit();
+    if (!k.pausing || k.quieting || PlayedFrames() == counted_) return false;
+    counted_ = PlayedFrames();
+    return true;
+  }
+
+ private:
+  uint32_t counted_ = UINT32_MAX;
+};
+
+// The scripted caller's decision at each wait of the game.
+class Caller {
+ public:
+  Caller(door::FakeLink& link, Meter& meter, Player player) : view_(link), meter_(meter), player_(std::move(player)) {}
+
+  std::string decide() {
+    view_.update();
+    bool box = box_shown(view_);
+    if (!box) answered_ = false;
+    bool after_frame = pauses_.new_pause();
+    if (after_frame) {
+      meter_.frame();
+      return player_.frame(view_);
+    }
+    meter_.pause();
+    // A box is answered once: the next one comes on a screen cleared since, or after the caller saw the
+    // box gone (the ranges' boxes open over the same picture).
+    if (!box) return {};
+    if (answered_ && view_.clears() == answered_at_clears_) return {};
+    answered_ = true;
+    answered_at_clears_ = view_.clears();
+    return player_.box(view_);
+  }
+
+ private:
+  CallerView view_;
+  Meter& meter_;
+  Player player_;
+  FramePauses pauses_;
+  long answered_at_clears_ = -1;
+  bool answered_ = false;
+};
+
 }  // namespace
 
 std::vector<BenchRun> BenchRuns(std::span<const Event> events) {
@@ -332,30 +459,31 @@ std::vector<BenchRun> BenchRuns(std::span<const Event> events) {
   return runs;
 }
 
-void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate, std::FILE* out) {
-  door::VirtualClock clock;
-  door::FakeLink link(clock);
-  od_control = OdControl{};
-  od_control.user_ansi = true;
-  link.line_rate(line_rate);
-  door::kit_attach(&link, &clock);
-  igm() = Module{};
-  igm().doorpath = screens + "/";
-  igm().polltime = 50;
-  g_srand(1);
-
-  Meter meter(link, clock, line_rate);
-  Player player = player_for(run.table);
-  link.decide([&]() -> std::string {
-    if (box_shown()) {
-      meter.pause();
-      return player.box();
-    }
-    meter.frame();
-    return player.frame();
-  });
-  GameResult result = run.event->frame->play(run.table);
-  meter.report(run.name, out);
-  std::fprintf(out, "# %s: score %d (%s)\n", run.name.c_str(), result.score, result.score_line.c_str());
-  door::kit_attach(nullptr, nullptr);
+void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate, bool shifts, std::FILE* out) {
+  GameRecord record;
+  {
+    Table table(screens, line_rate, shifts);
+    Meter meter(table.link(), table.clock());
+    Caller caller(table.link(), meter, player_for(run.table));
+    table.link().decide([&] { return caller.decide(); });
+    door::FrameCounts at_start = door::kit().frame_counts;
+    // A slow line's game is recorded, to be played again on a fast line.
+    GameResult result = line_rate > 0 ? RecordGame(run.event->frame->play, run.table, record)
+                                      : run.event->frame->play(run.table);
+    meter.report(out, run.name, line_rate, shifts, at_start, result.score);
+  }
+  if (line_rate > 0) {
+    // The same game on a fast line: its pace must not depend on the line.
+    Table table(screens, 0, shifts);
+    Meter meter(table.link(), table.clock());
+    FramePauses pauses;
+    table.link().decide([&]() -> std::string {
+      if (pauses.new_pause()) meter.frame();
+      return "";
+    });
+    GameResult again = ReplayGame(run.event->frame->play, record);
+    std::fprintf(out, " same_keys_seconds=%.1f same_keys_frames=%ld same_keys_score=%d", meter.seconds(), meter.frames(),
+                 again.score);
+  }
+  std::fprintf(out, "\n");
 }

@@ -2,8 +2,8 @@
 //
 //   event_output SCREEN_DIRECTORY
 //
-// Every open event of the tournament's list, each of its tables, once for a caller who gets every frame
-// and once on a 14,400 bps line: one line each, as MeasureRun prints it.
+// Every open event of the tournament's list, each of its tables, under ANSI.SYS and with row shifts, for
+// a caller who gets every frame and on 14,400 and 9,600 bps lines: one line each, as MeasureRun prints it.
 #include <cstdio>
 
 #include "event_bench.h"
@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SCREEN_DIRECTORY\n", argv[0]);
     return 2;
   }
-  for (long line_rate : {0L, 1440L}) {
-    for (const BenchRun& run : BenchRuns(TournamentEvents())) MeasureRun(run, argv[1], line_rate, stdout);
-  }
+  for (const BenchRun& run : BenchRuns(TournamentEvents()))
+    for (bool shifts : {false, true})
+      for (long line_rate : {0L, 1440L, 960L}) MeasureRun(run, argv[1], line_rate, shifts, stdout);
   return 0;
 }

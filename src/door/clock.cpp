@@ -32,9 +32,20 @@ int64_t mswait_deadline(int64_t now_ms, uint16_t milliseconds) {
 
 }  // namespace door
 
-void mswait(uint16_t milliseconds) {
-  door::kit_wait(door::mswait_deadline(door::kit_clock().monotonic_ms(), milliseconds), false);
+namespace {
+
+// A wait that only passes time, noted as such for those who watch the kit (a benchmark's caller).
+void pause_until(int64_t deadline_ms) {
+  door::Kit& k = door::kit();
+  bool outer = k.pausing;
+  k.pausing = true;
+  door::kit_wait(deadline_ms, false);
+  k.pausing = outer;
 }
+
+}  // namespace
+
+void mswait(uint16_t milliseconds) { pause_until(door::mswait_deadline(door::kit_clock().monotonic_ms(), milliseconds)); }
 
 int64_t od_msec() { return door::kit_clock().monotonic_ms(); }
 
@@ -45,5 +56,5 @@ void od_sleep(int64_t milliseconds) {
     door::kit_poll();
     return;
   }
-  door::kit_wait(door::kit_clock().monotonic_ms() + milliseconds, false);
+  pause_until(door::kit_clock().monotonic_ms() + milliseconds);
 }

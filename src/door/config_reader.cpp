@@ -108,6 +108,17 @@ std::string set_port_irq(const std::string& v) {
   return v;
 }
 
+// RowShifts Yes: the callers' terminals delete and insert characters in a line (the sysop knows they all
+// do); No: never use that. Any other value asks each caller's terminal.
+std::string set_row_shifts(const std::string& v) {
+  std::string word = upper(v);
+  bool yes = word == "YES" || word == "ON" || word == "TRUE" || word == "1";
+  bool no = word == "NO" || word == "OFF" || word == "FALSE" || word == "0";
+  od_control.row_shifts_configured = yes || no;
+  od_control.user_row_shifts = yes;
+  return v;
+}
+
 struct KitKeyword {
   const char* name;
   Apply apply;  // nullptr: known and accepted, but nothing of ours to set (paging, swapping, colours...)
@@ -163,6 +174,7 @@ constexpr KitKeyword kKitKeywords[] = {
     {"FIFOTriggerSize", nullptr},
     {"DisableDTR", nullptr},
     {"NoDTRDisable", nullptr},
+    {"RowShifts", set_row_shifts},
 };
 
 // Opens the file, or its bare name in the current directory when the full name cannot be opened. Only a

@@ -76,6 +76,13 @@ struct OdControl {
   // Nobody types (a sysop's batch run, perhaps without a terminal): the kit reads no keys, its waits only
   // pass time, and input that ends or fails ends nothing.
   bool no_caller = false;
+  // The caller's terminal deletes and inserts characters in a line (ESC[nP, ESC[n@), as terminals of the
+  // cterm family and VT102-class terminals do: game frames then shift a strip that scrolls sideways
+  // instead of drawing it again. Off until the terminal names itself such in answer to od_ask_terminal;
+  // the RowShifts keyword of the configuration file decides instead (Yes: on, No: never), and the
+  // terminal is then not asked.
+  bool user_row_shifts = false;
+  bool row_shifts_configured = false;
 
   // Program and system.
   std::string prog_name;        // the kit's program name, at most 39 characters
@@ -230,21 +237,37 @@ bool od_window_remove(void* window);
 // ---- Game frames ----
 
 // A game draws each frame over the one before. From od_frame_begin to od_frame_end the drawing goes to the
-// shadow screen only; od_frame_end sends the cells that changed, by the cheapest cursor moves and colour
-// changes (a blank on an unchanged background stays as it is, whatever its foreground). Invisible text
+// shadow screen only; od_frame_end sends the cells that changed (a blank on an unchanged background stays
+// as it is, whatever its foreground) in whichever order costs fewer bytes: along the rows, changing the
+// colour as the cells need it, or colour by colour, each colour sent once and the cursor skipping (or
+// writing over cells still to be painted) between its cells. On a terminal with row shifts
+// (user_row_shifts) a strip whose cells moved sideways is shifted first when that is cheaper. Invisible text
 // written in the frame (characters in the colour of their background) is sent even when it is there
 // already: screen readers read it. Afterwards the cursor and the colour in force are where the sending
 // left them: the next drawing places the cursor and sets its colour first. A wait inside a frame sends
 // what was drawn so far. Plain callers: both do nothing, text is sent as it is drawn. Frames nest; the
 // outermost counts.
-// A frame that ends while the caller's line still holds earlier output (as far as the system can tell)
-// is held and goes out merged with a later frame: over a slow line the picture changes as often as the
-// line allows and the game keeps its pace. Any other output, a wait for a key or reading the screen back
-// sends a held frame first.
+// A frame that ends while the caller's line still holds more earlier output than it carried since the
+// frame before (as far as the system can tell) is held and goes out merged with a later frame: over a slow
+// line the picture changes as often as the line allows, never lags more than a frame's worth of the line,
+// and the game keeps its pace. Any other output, a wait for a key or reading the screen back sends a held
+// frame first.
 void od_frame_begin();
 void od_frame_end();
+// Before the first frame of a match, race or round: waits until the caller's line has carried what was
+// sent before it (the screens and boxes ahead of the game), as far as the system can tell and at most
+// 30 seconds, so the caller sees the game from its first frame. The game's clock starts after it; keys
+// typed meanwhile wait for the game.
+void od_wait_quiet_line();
 
 // ---- Input ----
+
+// Asks an ANSI caller's terminal what it is (Device Attributes, ESC[c), unless the configuration file has
+// decided on row shifts. Does not wait: the start's terminal test waits half a second anyway. The answer
+// is taken out of the keys whenever it comes (a key typed meanwhile stays a key) and switches
+// user_row_shifts on when it names a terminal of the cterm family or a VT102-class one; no answer leaves
+// it off.
+void od_ask_terminal();
 
 // One key from the caller; with wait false, 0 at once when none is waiting. CR LF and CR NUL come as one
 // CR, DEL as Backspace (0x08), NUL is never a key; nothing else is changed (cursor keys arrive as their

@@ -1,7 +1,9 @@
 // The kit's own terminal interpreter: it runs over every byte sent to the caller and keeps the shadow
 // screen equal to what a BBS caller's terminal (DOS ANSI.SYS, SyncTERM) shows. A character written in
 // column 80 wraps at once and scrolls on row 25; ESC[2J homes the cursor; ESC[s / ESC[u keep the
-// position only; form feed clears. With AVATAR on, the AVATAR/0 commands are understood as well.
+// position only; form feed clears. With AVATAR on, the AVATAR/0 commands are understood as well. A
+// terminal that deletes and inserts characters in a line (the cterm family, VT102 and later) acts on
+// ESC[nP and ESC[n@; ANSI.SYS ignores both.
 #include <algorithm>
 #include <cstring>
 
@@ -137,6 +139,26 @@ void erase_in_display(ShadowScreen& s, int how) {
   }
 }
 
+// ESC[nP: the cells right of the cursor move n to the left; blanks in the drawing attribute come in at
+// the end of the row. The cursor stays.
+void delete_characters(ShadowScreen& s, int n) {
+  Cell* row = s.cells[s.row - 1];
+  int from = s.column - 1;
+  n = std::min(n, kColumns - from);
+  std::memmove(row + from, row + from + n, sizeof(Cell) * static_cast<size_t>(kColumns - from - n));
+  for (int c = kColumns - n; c < kColumns; ++c) blank(row[c], s.attrib);
+}
+
+// ESC[n@: the cells from the cursor on move n to the right, those pushed past the end are lost, and n
+// blanks in the drawing attribute open at the cursor. The cursor stays.
+void insert_characters(ShadowScreen& s, int n) {
+  Cell* row = s.cells[s.row - 1];
+  int from = s.column - 1;
+  n = std::min(n, kColumns - from);
+  std::memmove(row + from + n, row + from, sizeof(Cell) * static_cast<size_t>(kColumns - from - n));
+  for (int c = from; c < from + n; ++c) blank(row[c], s.attrib);
+}
+
 void erase_in_line(ShadowScreen& s, int how) {
   if (how == 0) {
     clear_span(s, s.row, s.column, s.row, kColumns);
@@ -148,7 +170,7 @@ void erase_in_line(ShadowScreen& s, int how) {
 }
 
 // The final byte of ESC [ ... ends the sequence. Returns true when it set the attribute.
-bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
+bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final, bool shifts) {
   if (final != 'm') s.just_wrapped = false;
   switch (final) {
     case 'm':
@@ -178,6 +200,12 @@ bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
     case 'K':
       erase_in_line(s, e.param_count ? e.params[0] : 0);
       break;
+    case 'P':
+      if (shifts) delete_characters(s, param(e, 0, 1));
+      break;
+    case '@':
+      if (shifts) insert_characters(s, param(e, 0, 1));
+      break;
     case 's':
       s.saved_row = s.row;
       s.saved_column = s.column;
@@ -192,7 +220,7 @@ bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
   return false;
 }
 
-void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool& attrib_set) {
+void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool shifts, bool& attrib_set) {
   if (c >= '0' && c <= '9') {
     if (e.param_count == 0) e.param_count = 1;
     int& p = e.params[e.param_count - 1];
@@ -201,7 +229,7 @@ void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool& 
     if (e.param_count == 0) e.param_count = 1;
     if (e.param_count < Emulator::kMaxParams) e.params[e.param_count++] = 0;
   } else if (c >= 0x40 && c <= 0x7E) {
-    attrib_set |= control_sequence(s, e, c);
+    attrib_set |= control_sequence(s, e, c, shifts);
     e.state = Emulator::State::Text;
   } else if (c < 0x20 && c != kEsc) {
     attrib_set |= text_byte(s, c, avatar);  // controls inside a sequence still act
@@ -254,7 +282,7 @@ void avatar_command(ShadowScreen& s, Emulator& e, unsigned char c, bool& attrib_
 
 }  // namespace
 
-bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool avatar) {
+bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool avatar, bool shifts) {
   using State = Emulator::State;
   bool attrib_set = false;
   for (size_t i = 0; i < n; ++i) {
@@ -278,7 +306,7 @@ bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool a
           e.state = State::Text;  // other escapes mean nothing to ANSI.SYS
         break;
       case State::Csi:
-        csi_byte(s, e, c, avatar, attrib_set);
+        csi_byte(s, e, c, avatar, shifts, attrib_set);
         break;
       case State::AvatarCommand:
         avatar_command(s, e, c, attrib_set);

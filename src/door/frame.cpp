@@ -3,20 +3,22 @@
 // the frame as they began it; over a slow line only the difference may travel. When the line is still
 // carrying earlier frames, a frame waits and goes out merged with the next: the picture is updated as
 // often as the line allows, and the game keeps its own pace.
+#include <algorithm>
+
 #include "door/door.h"
 #include "door/kit.h"
 
 namespace door {
 
+// How long a game waits at most for its line to fall quiet, and how often it looks.
+constexpr int64_t kQuietLineMaxMs = 30'000;
+constexpr int64_t kQuietLineStepMs = 20;
+constexpr int64_t kQuietLineMaxStepMs = 250;
+
 namespace {
 
-TerminalState current(const Kit& k) { return {k.screen, k.emulator, k.sent_attrib}; }
-
-void restore(Kit& k, const TerminalState& state) {
-  k.screen = state.screen;
-  k.emulator = state.emulator;
-  k.sent_attrib = state.sent_attrib;
-}
+TerminalState current(const Kit& k) { return terminal_state(k); }
+void restore(Kit& k, const TerminalState& state) { set_terminal_state(k, state); }
 
 // The picture the terminal shows now is the base the next frame's changes are measured against.
 void open_frame(Kit& k) {
@@ -25,13 +27,15 @@ void open_frame(Kit& k) {
     for (bool& cell : row) cell = false;
 }
 
-// More than this still on its way to the caller, and the line is busy: a frame of the games is a few
-// hundred bytes, which a fast line carries long before the next frame.
-constexpr size_t kBusyLine = 256;
-
+// The line is busy when it still holds more than it carried since the frame before: it has work until
+// the next frame ends, and a frame sent now would wait behind it. A frame goes out when the line is
+// about to fall idle, so the caller sees each picture as soon as the line allows, and no later.
 bool line_busy() {
   Kit& k = kit();
-  return k.link && k.link->queued() > kBusyLine;
+  if (!k.link) return false;
+  size_t queued = k.link->queued();
+  size_t carried = k.queued_after_frame > queued ? k.queued_after_frame - queued : 0;
+  return queued > carried;
 }
 
 // Sends the difference between the frame's picture and what the terminal shows.
@@ -50,7 +54,8 @@ void send_frame(Kit& k) {
       forced[row][column] = written && (invisible(drawn.cells[row][column]) || !k.screen.cells_known);
     }
   }
-  update_cells(1, 1, kColumns, kRows, &drawn.cells[0][0], &forced[0][0], true);
+  send_picture(&drawn.cells[0][0], &forced[0][0]);
+  ++k.frame_counts.sent;
   if (drawn.cells_known) k.screen.cells_known = true;
   k.frame_depth = depth;
   if (depth > 0) open_frame(k);
@@ -100,6 +105,10 @@ void od_frame_end() {
     --k.frame_depth;
     return;
   }
+  ++k.frame_counts.drawn;
+  bool first = k.first_frame_next;
+  k.first_frame_next = false;
+  if (first) ++k.frame_counts.first_drawn;
   if (door::line_busy()) {
     // Kept for the next frame; meanwhile the kit knows the terminal as it is.
     k.held = door::current(k);
@@ -107,6 +116,28 @@ void od_frame_end() {
     k.frame_held = true;
   } else {
     door::send_frame(k);
+    if (first) ++k.frame_counts.first_sent;
   }
   k.frame_depth = 0;
+  if (k.link) k.queued_after_frame = k.link->queued();
+}
+
+void od_wait_quiet_line() {
+  door::Kit& k = door::kit();
+  door::settle_held_frame();
+  k.first_frame_next = true;
+  if (!k.link) return;
+  k.link->flush();
+  door::Clock& clock = door::kit_clock();
+  const int64_t give_up = clock.monotonic_ms() + door::kQuietLineMaxMs;
+  k.quieting = true;
+  for (size_t queued; (queued = k.link->queued()) > 0 && !k.carrier_lost;) {
+    int64_t now = clock.monotonic_ms();
+    if (now >= give_up) break;
+    // Looked at again when the line should have carried it all, if its speed is known.
+    int64_t carried_ms = od_control.baud > 0 ? static_cast<int64_t>(queued) * 10'000 / od_control.baud : 0;
+    int64_t step = std::clamp<int64_t>(carried_ms, door::kQuietLineStepMs, door::kQuietLineMaxStepMs);
+    door::kit_wait_until(std::min(give_up, now + step), 0);
+  }
+  k.quieting = false;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <string>
 
 #include "door/door.h"
 #include "door/kit.h"
@@ -17,8 +18,9 @@ Clock& kit_clock() {
 void kit_take_bytes(const char* data, size_t length) {
   Kit& k = kit();
   bool any_key = false;
-  for (size_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(data[i]);
+  std::string keys = without_terminal_answers(data, length);
+  for (char byte : keys) {
+    auto c = static_cast<unsigned char>(byte);
     if (c == 0) continue;  // BBS links pad with NULs; CR NUL is one Enter
     bool follows_cr = k.after_cr;
     k.after_cr = false;
@@ -73,6 +75,7 @@ unsigned wait_ended(unsigned ends, int minutes_at_start) {
 void kit_poll() {
   Kit& k = kit();
   if (k.link && !k.carrier_lost && !od_control.no_caller) read_link(0);
+  release_answer_part();
   kit_check_timers();
 }
 
@@ -85,11 +88,13 @@ unsigned kit_wait_until(int64_t deadline_ms, unsigned ends) {
   if ((ends & END_ON_KEY) || k.frame_depth > 0) frame_flush();
   for (;;) {
     kit_check_timers();
+    release_answer_part();
     if (k.carrier_lost) return 0;
     if (unsigned woke = wait_ended(ends, minutes_at_start)) return woke;
     int64_t now = clock.monotonic_ms();
     if (deadline_ms != kForever && now >= deadline_ms) return WAKE_DEADLINE;
     int64_t until = std::min(deadline_ms, kit_next_timer_ms());
+    if (!k.answer_part.empty()) until = std::min(until, k.answer_until_ms);  // its bytes become keys then
     int timeout = until == kForever ? -1 : static_cast<int>(std::clamp<int64_t>(until - now, 0, INT_MAX));
     if (!k.link || od_control.no_caller) {
       if (timeout < 0) return 0;  // nothing can ever arrive

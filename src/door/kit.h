@@ -86,6 +86,18 @@ struct TerminalState {
   int sent_attrib = -1;
 };
 
+// What the game frames have cost since the kit was attached: for the bench and the tests.
+struct FrameCounts {
+  long drawn = 0;          // frames ended (the outermost od_frame_end)
+  long sent = 0;           // pictures sent: a frame at its end, or frames held and sent merged
+  long first_drawn = 0;    // first frames of a match, race or round (after od_wait_quiet_line) ...
+  long first_sent = 0;     // ... and those of them sent at their end
+  long changed_cells = 0;  // cells the sent pictures changed: the floor of one byte each
+  long bytes = 0;          // what the sent pictures cost
+  long shifts = 0;         // row shifts among those bytes (ESC[nP, ESC[n@)
+  long repairs = 0;        // pictures that needed cells sent again (the encoder's model of the terminal erred)
+};
+
 struct Kit {
   Link* link = nullptr;
   Clock* clock = nullptr;
@@ -106,6 +118,13 @@ struct Kit {
   bool frame_held = false;
   TerminalState shown;
   TerminalState held;
+  bool first_frame_next = false;   // od_wait_quiet_line ran: the next frame is a game's first
+  bool quieting = false;           // od_wait_quiet_line is waiting
+  bool pausing = false;            // od_sleep or mswait is waiting (a game's pause between frames)
+  size_t queued_after_frame = 0;   // what the line still held when the last frame had ended
+  FrameCounts frame_counts;
+  // While the ways of sending a frame are tried, the bytes for the caller go here instead.
+  std::string* capture = nullptr;
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken
@@ -118,6 +137,11 @@ struct Kit {
   BottomWarning warning;
   bool carrier_lost = false;
   bool exiting = false;
+  // The terminal's answer to od_ask_terminal: looked for in what the caller sends; until answer_until_ms
+  // the start of one that came in part waits in answer_part for the rest.
+  bool terminal_asked = false;
+  int64_t answer_until_ms = 0;
+  std::string answer_part;
 
   // The watched file (od_watch_file).
   bool watching = false;
@@ -125,6 +149,13 @@ struct Kit {
 };
 
 Kit& kit();
+
+inline TerminalState terminal_state(const Kit& k) { return {k.screen, k.emulator, k.sent_attrib}; }
+inline void set_terminal_state(Kit& k, const TerminalState& state) {
+  k.screen = state.screen;
+  k.emulator = state.emulator;
+  k.sent_attrib = state.sent_attrib;
+}
 
 // ---- Output core (src/door/output.cpp, emulator.cpp) ----
 
@@ -139,8 +170,10 @@ void emit(const char* bytes, size_t n, bool remote = true, bool shadow = true);
 inline void emit(const std::string& bytes, bool remote = true) { emit(bytes.data(), bytes.size(), remote); }
 
 // Interprets bytes as the caller's terminal does (DOS ANSI.SYS and SyncTERM semantics, AVATAR/0 when
-// avatar is on). Returns true when the bytes set the drawing attribute.
-bool interpret(ShadowScreen& screen, Emulator& emulator, const char* bytes, size_t n, bool avatar);
+// avatar is on; ESC[nP and ESC[n@ shift the cursor's row when shifts is on, as the terminals that have
+// them do). Returns true when the bytes set the drawing attribute.
+bool interpret(ShadowScreen& screen, Emulator& emulator, const char* bytes, size_t n, bool avatar,
+               bool shifts = false);
 
 // The escape sequence that makes a terminal that shows `from` draw in `to` (-1: nothing sent yet):
 // ANSI select-graphic-rendition with only the changes. Empty when nothing changes.
@@ -153,6 +186,15 @@ unsigned char drawable(unsigned char c, bool avatar);
 // the codes of `mode` (never for Plain); empty when it is there already. Only cursor moves every BBS
 // terminal knows: ANSI.SYS's CSI H, A, B, C, D, or AVATAR's, and CR, BS and CR LF.
 std::string cursor_move(const ShadowScreen& screen, int row, int column, Graphics mode);
+// The same from a cursor at (row, column); trusted false: where it is may not be relied on (unknown, or
+// just wrapped), so only an absolute move will do.
+struct Cursor {
+  int row = 1, column = 1;
+  bool trusted = false;
+};
+std::string cursor_move(const Cursor& from, int row, int column, Graphics mode);
+// Its size, without writing it out.
+size_t cursor_move_size(const Cursor& from, int row, int column, Graphics mode);
 
 // Two cells look the same on the caller's screen: the same character in the same colours, or, when
 // blanks_by_background, blanks on the same background (a blank shows no foreground).
@@ -168,6 +210,14 @@ bool invisible(const Cell& cell);
 // restored come back byte for byte); with it, blanks may keep another foreground.
 void update_cells(int left, int top, int right, int bottom, const Cell* wanted, const bool* forced = nullptr,
                   bool blanks_by_background = false);
+
+// Brings the caller's terminal from what the kit's screen shows to `wanted` (the whole screen, row by
+// row), sending the cells that do not look the same (blanks by their background) and those `forced`, by
+// whichever way costs the fewest bytes (src/door/frame_encoder.cpp); counts what it sent in
+// frame_counts. The cursor and the colour in force are where the sending left them.
+void send_picture(const Cell* wanted, const bool* forced);
+// The terminal the caller has: ANSI with row shifts (ESC[nP, ESC[n@) in force.
+bool row_shifts();
 
 // Sends what an open or held game frame drew, now (a wait inside a frame or for a key, the end of a
 // visit); an open frame goes on. Nothing when no frame is open or held.
@@ -205,7 +255,13 @@ inline void kit_wait(int64_t deadline_ms, bool until_key) { kit_wait_until(deadl
 // Takes what the caller has sent so far, without waiting.
 void kit_poll();
 // Keys as they come off the link: CR LF and CR NUL become one CR, NUL is dropped, DEL becomes Backspace.
+// A terminal's answer to od_ask_terminal is taken out (src/door/terminal_query.cpp).
 void kit_take_bytes(const char* data, size_t length);
+// What the caller sent, without the terminal's answers to od_ask_terminal; the start of an answer that
+// has not all come yet is kept back until it has, or until the time for it is over.
+std::string without_terminal_answers(const char* data, size_t length);
+// The start of an answer kept back, as keys, once the time for the answer is over.
+void release_answer_part();
 
 // ---- Timers and the forced ends (visit source) ----
 

@@ -203,6 +203,10 @@ class FakeLink final : public Link {
   // Once the script is used up, `how` is asked at each wait (at most once for each virtual moment);
   // what it returns arrives at once. A wait without a limit then passes 100 ms at a time.
   void decide(Decide how) { decide_ = std::move(how); }
+  // `how` is asked again in the same virtual moment when more has been sent since it was last asked: a
+  // caller who answers what has just come (a benchmark's caller sees every frame, the first after a
+  // prompt too).
+  void decide_on_new_output(bool on = true) { decide_on_new_output_ = on; }
   // The connection drops once the script is used up (instead of waiting for ever).
   void hang_up_when_done(bool on = true) { hang_up_ = on; }
   // The connection drops at this virtual time, whatever is left.
@@ -240,6 +244,8 @@ class FakeLink final : public Link {
   int64_t hang_up_at_ = INT64_MAX;
   Decide decide_;
   int64_t decided_at_ = -1;
+  size_t decided_sent_ = 0;  // what had been sent when `decide_` was last asked
+  bool decide_on_new_output_ = false;
   int64_t line_rate_ = 0;
   int64_t line_free_us_ = 0;  // when the line has carried everything sent
   std::deque<int64_t> changes_;  // virtual times of the watched file's changes, in order

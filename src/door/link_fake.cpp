@@ -67,8 +67,10 @@ int FakeLink::receive(char* buffer, size_t capacity, int timeout_ms) {
     }
   }
   if (now >= hang_up_at_) return -1;
-  if (script_.empty() && decide_ && timeout_ms != 0 && now > decided_at_) {
+  bool new_output = decide_on_new_output_ && sent_.size() != decided_sent_;
+  if (script_.empty() && decide_ && timeout_ms != 0 && (now > decided_at_ || new_output)) {
     decided_at_ = now;
+    decided_sent_ = sent_.size();
     std::string keys = decide_();
     if (!keys.empty()) script_.push_back({now, keys});
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "door/door.h"
@@ -57,7 +58,9 @@ std::string without_escapes(const char* bytes, size_t n, int& state) {
 
 void send_to_caller(const char* bytes, size_t n) {
   Kit& k = kit();
-  if (k.link) {
+  if (k.capture) {
+    k.capture->append(bytes, n);
+  } else if (k.link) {
     k.link->send(bytes, n);
   } else {
     // Before the kit has a link (start-up messages): plain text on standard output.
@@ -92,9 +95,13 @@ bool on_screen(int row, int column) { return row >= 1 && row <= kRows && column 
 
 namespace {
 
+size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
+
+// ESC [ count final, the count left out when it is 1.
 std::string csi(int count, char final) {
   return count == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(count) + final;
 }
+size_t csi_size(int count) { return count == 1 ? 3 : 3 + digits(count); }
 
 std::string avatar_steps(int count, char command) {
   std::string steps;
@@ -102,19 +109,64 @@ std::string avatar_steps(int count, char command) {
   return steps;
 }
 
-// Along the row, from column `from` to `to`.
-std::string horizontal(int from, int to, Graphics mode) {
+// The ways along a row, and what each costs: the cursor moves are chosen by their sizes before any of
+// them is written out, so a game frame can weigh many of them cheaply.
+enum class Along { Stay, Right, Backspaces, Left, FromTheStart };
+struct AlongRow {
+  Along how = Along::Stay;
+  size_t size = 0;
+};
+
+AlongRow along_row(int from, int to, Graphics mode) {
   if (to == from) return {};
-  std::string best;
-  auto consider = [&best](std::string candidate) {
-    if (best.empty() || candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (to > from) {
-    consider(mode == Graphics::Avatar ? avatar_steps(to - from, '\x06') : csi(to - from, 'C'));
-  } else {
-    consider(std::string(static_cast<size_t>(from - to), '\b'));
-    if (mode == Graphics::Ansi) consider(csi(from - to, 'D'));
-    consider("\r" + horizontal(1, to, mode));
+  if (to > from) return {Along::Right, mode == Graphics::Avatar ? 2 * static_cast<size_t>(to - from) : csi_size(to - from)};
+  AlongRow best{Along::Backspaces, static_cast<size_t>(from - to)};
+  if (mode == Graphics::Ansi && csi_size(from - to) < best.size) best = {Along::Left, csi_size(from - to)};
+  size_t from_the_start = 1 + along_row(1, to, mode).size;
+  if (from_the_start < best.size) best = {Along::FromTheStart, from_the_start};
+  return best;
+}
+
+std::string along_row_codes(int from, int to, Graphics mode) {
+  AlongRow way = along_row(from, to, mode);
+  switch (way.how) {
+    case Along::Stay:
+      return {};
+    case Along::Right:
+      return mode == Graphics::Avatar ? avatar_steps(to - from, '\x06') : csi(to - from, 'C');
+    case Along::Backspaces:
+      return std::string(static_cast<size_t>(from - to), '\b');
+    case Along::Left:
+      return csi(from - to, 'D');
+    case Along::FromTheStart:
+      return "\r" + along_row_codes(1, to, mode);
+  }
+  return {};
+}
+
+enum class Move { Stay, Absolute, Relative, NextRow };
+struct MoveWay {
+  Move how = Move::Stay;
+  size_t size = 0;
+};
+
+size_t absolute_size(int row, int column, Graphics mode) {
+  if (mode == Graphics::Avatar) return 4;
+  if (column == 1) return row == 1 ? 3 : 3 + digits(row);
+  return 4 + digits(row) + digits(column);
+}
+
+MoveWay plan_move(const Cursor& s, int row, int column, Graphics mode) {
+  if (s.trusted && s.row == row && s.column == column) return {};
+  MoveWay best{Move::Absolute, absolute_size(row, column, mode)};
+  if (!s.trusted) return best;
+  size_t vertical = row == s.row ? 0 : mode == Graphics::Avatar ? 2 * static_cast<size_t>(std::abs(row - s.row)) : csi_size(std::abs(row - s.row));
+  size_t relative = vertical + along_row(s.column, column, mode).size;
+  if (relative < best.size) best = {Move::Relative, relative};
+  // CR LF to the start of the next row (never from the bottom row, where the LF would scroll).
+  if (row == s.row + 1) {
+    size_t next_row = 2 + along_row(1, column, mode).size;
+    if (next_row < best.size) best = {Move::NextRow, next_row};
   }
   return best;
 }
@@ -122,28 +174,34 @@ std::string horizontal(int from, int to, Graphics mode) {
 }  // namespace
 
 std::string cursor_move(const ShadowScreen& s, int row, int column, Graphics mode) {
-  bool relative = s.cursor_known && !s.just_wrapped;
-  if (relative && s.row == row && s.column == column) return {};
-  std::string best;
-  if (mode == Graphics::Avatar) {
-    best = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
-  } else if (column == 1) {
-    best = row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
-  } else {
-    best = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  }
-  if (!relative) return best;
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  std::string vertical;
-  if (row < s.row) vertical = mode == Graphics::Avatar ? avatar_steps(s.row - row, '\x03') : csi(s.row - row, 'A');
-  if (row > s.row) vertical = mode == Graphics::Avatar ? avatar_steps(row - s.row, '\x04') : csi(row - s.row, 'B');
-  consider(vertical + horizontal(s.column, column, mode));
-  // CR LF to the start of the next row (never from the bottom row, where the LF would scroll).
-  if (row == s.row + 1) consider("\r\n" + horizontal(1, column, mode));
-  return best;
+  return cursor_move(Cursor{s.row, s.column, s.cursor_known && !s.just_wrapped}, row, column, mode);
 }
+
+size_t cursor_move_size(const Cursor& from, int row, int column, Graphics mode) {
+  return plan_move(from, row, column, mode).size;
+}
+
+std::string cursor_move(const Cursor& s, int row, int column, Graphics mode) {
+  switch (plan_move(s, row, column, mode).how) {
+    case Move::Stay:
+      return {};
+    case Move::Absolute:
+      if (mode == Graphics::Avatar) return {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
+      if (column == 1) return row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+      return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    case Move::Relative: {
+      std::string vertical;
+      if (row < s.row) vertical = mode == Graphics::Avatar ? avatar_steps(s.row - row, '\x03') : csi(s.row - row, 'A');
+      if (row > s.row) vertical = mode == Graphics::Avatar ? avatar_steps(row - s.row, '\x04') : csi(row - s.row, 'B');
+      return vertical + along_row_codes(s.column, column, mode);
+    }
+    case Move::NextRow:
+      return "\r\n" + along_row_codes(1, column, mode);
+  }
+  return {};
+}
+
+bool row_shifts() { return od_control.user_row_shifts && graphics() == Graphics::Ansi; }
 
 Graphics graphics() {
   if (!kit().link) return Graphics::Plain;
@@ -166,7 +224,7 @@ void emit(const char* bytes, size_t n, bool remote, bool shadow) {
   if (k.frame_depth > 0 && remote && !shadow) frame_flush();  // bytes for the caller only keep their place
   if (remote && k.frame_depth == 0) send_to_caller(bytes, n);
   if (shadow) {
-    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link);
+    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link, row_shifts());
     if (attrib_set && remote) k.sent_attrib = k.screen.attrib;
   }
 }

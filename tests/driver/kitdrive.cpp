@@ -3,8 +3,11 @@
 // snapshots of the shadow screen, so a reference terminal fed the same bytes can be compared cell for
 // cell. Not shipped.
 //
-//   kitdrive SEED OPERATIONS DIRECTORY
+//   kitdrive SEED OPERATIONS DIRECTORY [shifts]
 //
+// With "shifts" the caller's terminal deletes and inserts characters (ESC[nP, ESC[n@), as a cterm does:
+// game frames may shift rows, and screen files holding the codes act on the terminal. Without it the
+// terminal is ANSI.SYS, which ignores them.
 // writes DIRECTORY/sent.bin (every byte sent) and DIRECTORY/shadow.txt: one snapshot every few
 // operations, each a line "@ <bytes sent so far> <cursor row> <cursor column>" followed by 25 lines of
 // 160 hexadecimal byte pairs (character, attribute) for the 80 cells of the row.
@@ -74,8 +77,9 @@ std::string random_coloured_text(Dice& dice) {
 std::string random_ansi(Dice& dice) {
   static const int kSgr[] = {0, 1, 5, 22, 25, 30, 31, 32, 33, 34, 35, 36, 37, 39,
                              40, 41, 42, 43, 44, 45, 46, 47, 49};
-  static const char* const kFixed[] = {"\x1b[s", "\x1b[u", "\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K",
-                                       "\x1b[J", "\x1b[1J", "\x1b[2J", "\x0c", "\x1b[m", "\x1b[H"};
+  static const char* const kFixed[] = {"\x1b[s", "\x1b[u", "\x1b[K",  "\x1b[0K", "\x1b[1K", "\x1b[2K", "\x1b[J",
+                                       "\x1b[1J", "\x1b[2J", "\x0c",   "\x1b[m", "\x1b[H", "\x1b[P", "\x1b[3P",
+                                       "\x1b[@",  "\x1b[2@", "\x1b[99P"};
   std::string out;
   int items = dice.between(1, 40);
   for (int i = 0; i < items; ++i) {
@@ -115,14 +119,15 @@ struct Snapshot {
 
 class Run {
  public:
-  Run(uint32_t seed, const std::string& directory) : dice_(seed), directory_(directory) {
+  Run(uint32_t seed, const std::string& directory, bool shifts) : dice_(seed), directory_(directory) {
     od_control = OdControl{};
     od_control.user_ansi = true;
+    od_control.user_row_shifts = shifts;
     door::kit_attach(&link_, &clock_);
   }
 
   void operate() {
-    switch (dice_.below(17)) {
+    switch (dice_.below(19)) {
       case 0: case 1: case 2:
         od_printf("%s", random_coloured_text(dice_).c_str());
         break;
@@ -159,7 +164,7 @@ class Run {
       case 15:
         od_draw_box(dice_.between(1, 60), dice_.between(1, 20), dice_.between(61, 80), dice_.between(21, 25));
         break;
-      case 16:
+      case 16: case 17: case 18:
         game_frame();
         break;
     }
@@ -197,11 +202,34 @@ class Run {
     od_send_file(path.c_str());
   }
 
+  // A ground sign as the games draw them: three colours, or a blank in the colour in force.
+  void sign() {
+    static const char* const kSigns[] = {"`green`^", "`bright green`^", "`brown`^", " ", "`red on blue`*"};
+    od_printf("%s", dice_.pick(kSigns));
+  }
+
+  // A strip of a row moved sideways by a rectangle copy, as the games scroll their ground, new signs
+  // coming in where it left cells open.
+  void scroll_strip() {
+    int row = dice_.between(1, 25), left = dice_.between(1, 60), right = dice_.between(left + 5, 80);
+    int n = dice_.between(1, 4) * (dice_.chance(50) ? -1 : 1), width = right - left + 1 - std::abs(n);
+    std::vector<unsigned char> block(static_cast<size_t>(width) * 2);
+    int from = n < 0 ? left - n : left, to = n < 0 ? left : left + n;
+    od_gettext(from, row, from + width - 1, row, block.data());
+    od_puttext(to, row, to + width - 1, row, block.data());
+    od_set_cursor(row, n < 0 ? right + n + 1 : left);
+    for (int i = 0; i < std::abs(n); ++i) sign();
+  }
+
   // A frame of a game: drawn on the shadow alone, then only its changes are sent.
   void game_frame() {
     od_frame_begin();
     int steps = dice_.between(1, 10);
     for (int i = 0; i < steps; ++i) {
+      if (dice_.chance(40)) {
+        scroll_strip();
+        continue;
+      }
       switch (dice_.below(5)) {
         case 0:
           od_set_cursor(dice_.between(1, 25), dice_.between(1, 80));
@@ -271,13 +299,14 @@ class Run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kitdrive SEED OPERATIONS DIRECTORY\n");
+  bool shifts = argc == 5 && std::string(argv[4]) == "shifts";
+  if (argc != 4 && !shifts) {
+    std::fprintf(stderr, "usage: kitdrive SEED OPERATIONS DIRECTORY [shifts]\n");
     return 2;
   }
   auto seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   long operations = std::strtol(argv[2], nullptr, 10);
-  Run run(seed, argv[3]);
+  Run run(seed, argv[3], shifts);
   for (long i = 0; i < operations; ++i) {
     run.operate();
     if (i % kSnapshotEvery == kSnapshotEvery - 1) run.snapshot();

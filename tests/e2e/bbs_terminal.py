@@ -7,7 +7,10 @@ pyte 0.8 is a VT100-style terminal; a BBS terminal differs from it, and these cl
 - ESC[s / ESC[u save and restore the cursor position (position only);
 - ESC[2J also homes the cursor, and erasing colours every cell (pyte skips cells never written);
 - flashing (SGR 5) is kept per cell;
-- a character written in column 80 wraps at once (scrolling on row 25), not when the next one comes.
+- a character written in column 80 wraps at once (scrolling on row 25), not when the next one comes;
+- ESC[nP and ESC[n@ (delete and insert characters) are ignored, as ANSI.SYS does; a terminal made with
+  row_shifts acts on them as a cterm does: the row's cells move, and the blanks that open take the
+  drawing colour.
 
 Cells are read back as (character, fg, bg, bright, blink) with PC colour numbers 0-7.
 """
@@ -62,8 +65,9 @@ Cell = namedtuple("Cell", "char fg bg bright blink")
 
 
 class BbsScreen(pyte.Screen):
-    def __init__(self, columns=80, lines=25):
+    def __init__(self, columns=80, lines=25, row_shifts=False):
         self.saved_position = (0, 0)
+        self.row_shifts = row_shifts
         super().__init__(columns, lines)
 
     @property
@@ -107,6 +111,28 @@ class BbsScreen(pyte.Screen):
 
     def form_feed(self):
         self.erase_in_display(2)
+
+    def delete_characters(self, count=None, *args, **kwargs):
+        if not self.row_shifts:
+            return
+        count = min(count or 1, self.columns - self.cursor.x)
+        line = self.buffer[self.cursor.y]
+        cells = [line[x] for x in range(self.cursor.x, self.columns)]
+        cells = cells[count:] + [self.cursor.attrs._replace(data=" ")] * count
+        for x, cell in enumerate(cells, start=self.cursor.x):
+            line[x] = cell
+        self.dirty.add(self.cursor.y)
+
+    def insert_characters(self, count=None, *args, **kwargs):
+        if not self.row_shifts:
+            return
+        count = min(count or 1, self.columns - self.cursor.x)
+        line = self.buffer[self.cursor.y]
+        cells = [line[x] for x in range(self.cursor.x, self.columns)]
+        cells = [self.cursor.attrs._replace(data=" ")] * count + cells[:len(cells) - count]
+        for x, cell in enumerate(cells, start=self.cursor.x):
+            line[x] = cell
+        self.dirty.add(self.cursor.y)
 
     def save_cursor_position(self, *args, **kwargs):
         self.saved_position = (self.cursor.y, self.cursor.x)
@@ -167,10 +193,10 @@ class BbsStream(pyte.Stream):
 
 
 class BbsTerminal:
-    """An 80 x 25 BBS terminal fed with the bytes a program sends."""
+    """An 80 x 25 BBS terminal fed with the bytes a program sends (a cterm with row_shifts)."""
 
-    def __init__(self, columns=80, lines=25):
-        self.screen = BbsScreen(columns, lines)
+    def __init__(self, columns=80, lines=25, row_shifts=False):
+        self.screen = BbsScreen(columns, lines, row_shifts)
         self.stream = BbsStream(self.screen)
 
     def feed(self, data: bytes):

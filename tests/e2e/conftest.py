@@ -41,11 +41,11 @@ def process_state(pid):
 class Session:
     """One run of a program in an 80 x 25 pseudo-terminal, as a caller's terminal sees it."""
 
-    def __init__(self, program, args=(), cwd=None, env=None):
+    def __init__(self, program, args=(), cwd=None, env=None, row_shifts=False):
         full_env = dict(os.environ)
         full_env.update({"TERM": "ansi", "QARNAIR_CHARSET": "cp437", "LANG": "C.UTF-8"})
         full_env.update(env or {})
-        self.terminal = BbsTerminal(COLUMNS, ROWS)
+        self.terminal = BbsTerminal(COLUMNS, ROWS, row_shifts)
         self.screen = self.terminal.screen
         self.output = bytearray()   # every byte the program wrote
         self.exitstatus = None
@@ -180,11 +180,12 @@ def qarnair_bin():
 
 @pytest.fixture
 def run_program():
-    """Starts any program in a Session: run_program(path, *args, cwd=None, env=None)."""
+    """Starts any program in a Session: run_program(path, *args, cwd=None, env=None, row_shifts=False)
+    (row_shifts: the caller's terminal acts on ESC[nP and ESC[n@, as a cterm does)."""
     sessions = []
 
-    def start(program, *args, cwd=None, env=None):
-        session = Session(program, args, cwd=cwd, env=env)
+    def start(program, *args, cwd=None, env=None, row_shifts=False):
+        session = Session(program, args, cwd=cwd, env=env, row_shifts=row_shifts)
         sessions.append(session)
         return session
 

@@ -1,9 +1,10 @@
 """The kit's shadow screen equals what a BBS terminal shows after the same bytes, cell for cell.
 
 tests/driver/kitdrive runs the kit for an ANSI caller through a long seeded mix of output operations
-(coloured text, cursor moves, screen files with ANSI, rectangle copies, windows, saved screens) and
-writes the bytes sent plus snapshots of its shadow screen; the bytes go through the harness's terminal
-and every snapshot is compared with the terminal at that point.
+(coloured text, cursor moves, screen files with ANSI, rectangle copies, windows, saved screens, game
+frames with strips of random colours that scroll) and writes the bytes sent plus snapshots of its
+shadow screen; the bytes go through the harness's terminal and every snapshot is compared with the
+terminal at that point. Each seed runs for an ANSI.SYS terminal and for a cterm with row shifts.
 """
 import subprocess
 
@@ -47,14 +48,17 @@ def kitdrive_bin():
     return path
 
 
+@pytest.mark.parametrize("row_shifts", [False, True], ids=["ansi_sys", "cterm"])
 @pytest.mark.parametrize("seed", SEEDS)
-def test_shadow_screen_equals_the_terminal(kitdrive_bin, tmp_path, seed):
-    subprocess.run([str(kitdrive_bin), str(seed), str(OPERATIONS), str(tmp_path)], check=True, timeout=60)
+def test_shadow_screen_equals_the_terminal(kitdrive_bin, tmp_path, seed, row_shifts):
+    terminal_kind = ["shifts"] if row_shifts else []
+    subprocess.run([str(kitdrive_bin), str(seed), str(OPERATIONS), str(tmp_path), *terminal_kind], check=True,
+                   timeout=60)
     sent = (tmp_path / "sent.bin").read_bytes()
     snapshots = read_snapshots(tmp_path / "shadow.txt")
     assert len(snapshots) > OPERATIONS // 20
 
-    terminal = BbsTerminal()
+    terminal = BbsTerminal(row_shifts=row_shifts)
     fed = 0
     for number, (offset, cursor, rows) in enumerate(snapshots):
         terminal.feed(sent[fed:offset])

@@ -38,8 +38,10 @@ void reset_daily_counters() {
 }
 
 // Sends Ctrl-E and waits half a second; true, with the answer discarded, when the terminal answered.
+// The kit asks the terminal what it is in the same half second (its answer is no key).
 bool terminal_answers_enq() {
   od_clear_keybuffer();
+  od_ask_terminal();
   od_putch('\x05');
   mswait(500);
   if (od_get_key(false) == 0) return false;

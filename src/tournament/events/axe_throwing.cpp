@@ -173,6 +173,7 @@ void GetAxeScore(Range& r) {
 }
 
 void throw_axe(Range& r) {
+  od_wait_quiet_line();        // the caller sees the slide from its top
   judge_release(r, slide(r));  // 1. and 2.
   fly(r);                      // 3.
   GetAxeScore(r);              // 4.

@@ -250,6 +250,7 @@ EventNumber ChooseCategory() {
 // The start prompt and sixty seconds of ticks. The closing box and the table follow in the frame.
 GameResult Play(EventNumber table) {
   if (!StartPrompt("CROSBACK", kSixtySeconds, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
+  od_wait_quiet_line();  // the caller sees the butts before the minute starts
   Shooting s(table);
   od_frame_begin();
   draw_crossbow(s.crossbow_row, kCrossbow);

@@ -105,6 +105,7 @@ int16_t score(int64_t seconds) {
 // The start prompt and the race, to its score.
 GameResult Play(EventNumber) {
   if (!StartPrompt("HORSBACK", kRememberAandL, kReadyToBegin, PROMPT_MIDDLE)) return {};
+  od_wait_quiet_line();  // the caller sees the race from its first frame; the clock starts after
   Race race;
   int64_t start_time = PlaySeconds();
   while (race.distance > 0) {

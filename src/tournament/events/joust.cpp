@@ -276,6 +276,7 @@ bool play_match(Series& series) {
   g_clr_scr();
   g_send_file("JOUSBACK");
   JoustColor(series.match);
+  od_wait_quiet_line();  // the caller sees the match from its first frame
   Match match(series.match);
   while (!match.lowered && match.distance > series.match / 2 + 1) {
     if (!Frame(match)) break;

@@ -214,6 +214,7 @@ void flight(int16_t elevation) {
 void shoot(Range& g) {
   g_send_file("BOWBACK");  // 1.
   FormatAt(1, 1, kWindLine, g.wind_sign > 0 ? kHeadwindGlyph : kTailwindGlyph, g.wind, g.total);
+  od_wait_quiet_line();    // the caller sees the range before the bow is aimed
   aim(g);                  // 2.
   auto aim_value = static_cast<int16_t>(g.wind_sign * g.wind + g.elevation + 25);  // 3.
   int16_t position = meter(aim_value);  // 4.

@@ -136,3 +136,5 @@ void PlayWait(uint16_t milliseconds) {
 int64_t PlaySeconds() { return reading(od_time); }
 
 int64_t PlayMsec() { return reading(od_msec); }
+
+uint32_t PlayedFrames() { return session.frame; }

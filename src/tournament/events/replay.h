@@ -70,3 +70,6 @@ void PlayWait(uint16_t milliseconds);
 int64_t PlaySeconds();
 // Monotonic milliseconds (od_msec).
 int64_t PlayMsec();
+// The pauses (PlayPause, PlayWait) the game being played has made so far: a benchmark's caller tells
+// the wait after a frame from the game's other waits by it.
+uint32_t PlayedFrames();

@@ -213,6 +213,7 @@ int16_t ride() {
   g_srand(static_cast<uint32_t>(PlayMsec()));
   g_send_file("SIBL0001");
   od_printf("\n\r");
+  od_wait_quiet_line();  // the river starts once the caller sees its banks
   while (Frame(run)) {
   }
   return crash(run);

@@ -197,6 +197,7 @@ bool Tick(Round& r) {
 // The start prompt and the round, to its score; Q during the round keeps the score reached.
 GameResult Play(EventNumber) {
   if (!StartPrompt("SBOWBACK", kSixtySeconds, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
+  od_wait_quiet_line();  // the caller sees the range before the minute starts
   Round round;
   round.clock.start();
   while (round.clock.running() && Tick(round)) {

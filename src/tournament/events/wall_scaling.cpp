@@ -231,6 +231,7 @@ void start(Climb& c) {
 // The start prompt and the climb, to its score: five points a climb, shown as feet.
 GameResult Play(EventNumber) {
   if (!StartPrompt("WALLBACK", kSixtySeconds, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
+  od_wait_quiet_line();  // the caller sees the tower before the minute starts
   Climb climb;
   start(climb);
   while (climb.clock.running() && Frame(climb)) {

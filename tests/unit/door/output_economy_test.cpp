@@ -374,3 +374,45 @@ TEST_F(Frame, ALocalCallerGetsEveryFrame) {
     od_sleep(25);
   }
 }
+
+// ---- A game starts on a quiet line ----
+
+TEST_F(SlowLine, TheFirstFrameWaitsUntilTheScreensBeforeItHaveArrived) {
+  od_set_cursor(1, 1);
+  od_disp_str(std::string(3000, '#').c_str());  // a background: two seconds of the line
+  link.type("A", 500);                                    // typed meanwhile, for the game
+  int64_t start = clock.monotonic_ms();
+  od_wait_quiet_line();
+  EXPECT_EQ(link.queued(), 0u);
+  EXPECT_GE(clock.monotonic_ms() - start, 3000 * 1000 / 1440 - 100);
+  EXPECT_LE(clock.monotonic_ms() - start, 3000 * 1000 / 1440 + 300);
+  std::mt19937 dice(1);
+  std::string ground(75, 'a');
+  scroll_frame(dice, ground, 25);
+  EXPECT_EQ(door::kit().frame_counts.first_sent, 1);
+  EXPECT_EQ(od_get_key(false), 'A');
+}
+
+// A line that never empties (as far as the system can tell) holds the game back half a minute at most.
+class NeverEmptyLine final : public door::Link {
+ public:
+  explicit NeverEmptyLine(door::VirtualClock& clock) : clock_(clock) {}
+  void send(const char*, size_t) override {}
+  int receive(char*, size_t, int timeout_ms) override {
+    clock_.sleep_ms(timeout_ms < 0 ? 1000 : timeout_ms);
+    return 0;
+  }
+  size_t queued() override { return 5000; }
+
+ private:
+  door::VirtualClock& clock_;
+};
+
+TEST_F(KitTest, AQuietLineIsWaitedForHalfAMinuteAtMost) {
+  NeverEmptyLine line(clock);
+  door::kit_attach(&line, &clock);
+  od_control.user_ansi = true;
+  int64_t start = clock.monotonic_ms();
+  od_wait_quiet_line();
+  EXPECT_EQ(clock.monotonic_ms() - start, 30'000);
+}

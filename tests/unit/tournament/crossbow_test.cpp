@@ -148,25 +148,26 @@ TEST_F(CrossbowTest, TheFirstTickAndQ) {
 }
 
 // The crossbow moves a row a tick within rows 3 to 18 and takes its number along: none is left behind on
-// a row it has left, and each number went to the caller as the crossbow was drawn.
+// a row it has left, and the caller sees the number of the row the crossbow stands on.
 TEST_F(CrossbowTest, TheCrossbowKeepsToItsRowsWithItsNumber) {
   std::string keys = std::string(9, '8') + std::string(18, '2') + "q";
   size_t next = 0;
-  std::vector<int> rows;
+  std::vector<int> rows, numbers;
   shoot(EVENT_CROSSBOW_NOVICE, [&](const Look& look) {
     rows.push_back(look.crossbow);
+    numbers.push_back(unseen_number(look.crossbow, 6) - 1000);
     return std::string(1, keys[next++]);
   });
   std::vector<int> expected = {10, 9, 8, 7, 6, 5, 4, 3, 3, 3};
   for (int row = 4; row <= 18; ++row) expected.push_back(row);
   expected.insert(expected.end(), {18, 18, 18});
   EXPECT_EQ(rows, expected);
+  EXPECT_EQ(numbers, expected);
   EXPECT_EQ(unseen_number(18, 6), 1018);
   for (int row = 2; row <= 19; ++row) {
     if (row == 18) continue;
     EXPECT_EQ(unseen_number(row, 6), -1) << row;
   }
-  for (int row = 3; row <= 18; ++row) EXPECT_NE(sent_text().find("\x1A " + std::to_string(1000 + row)), std::string::npos) << row;
 }
 
 // A bolt hits the first target in slot order that stands on its row, however near another stands: the

@@ -98,12 +98,12 @@ TEST(EventBench, PlaysEveryOpenEventOfTheListTheNinthToo) {
   EXPECT_EQ(ninth.table, kTiltingTable);
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  MeasureRun(ninth, QARNAIR_ART_DIR, 0, out);
+  MeasureRun(ninth, QARNAIR_ART_DIR, 0, false, out);
   std::string report = read_all(out);
   std::fclose(out);
-  EXPECT_EQ(report.rfind("tilting_at_the_ring line=0 seconds=", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("tilting_at_the_ring line=0 shifts=0 seconds=", 0), 0u) << report;
   EXPECT_TRUE(std::regex_search(report, std::regex(R"( frames=1\d shown=1\d )"))) << report;  // of 20 frames
-  EXPECT_NE(report.find("\n# tilting_at_the_ring: score "), std::string::npos) << report;
+  EXPECT_TRUE(std::regex_search(report, std::regex(R"( score=\d+ )"))) << report;
 }
 
 }  // namespace

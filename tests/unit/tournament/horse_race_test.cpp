@@ -37,6 +37,14 @@ class HorseRaceTest : public EventTest {
   }
   int64_t started_at = -1, ended_at = 0;
   int posts_at_73 = 0;
+
+  // A fresh kit on a line of `line_rate` bytes a second (0: at once), the race's screens in place.
+  void restart_on_line(int64_t line_rate) {
+    link.clear_sent();
+    door::kit_attach(&link, &clock);
+    od_control.user_ansi = true;
+    link.line_rate(line_rate);
+  }
 };
 
 std::string nothing() { return ""; }
@@ -132,6 +140,29 @@ TEST_F(HorseRaceTest, TheTrackScrollsPastTheHorse) {
     }
   }
   EXPECT_NE(frames[48].scenery, frames[49].scenery) << "frame 51, at 450 steps to go";
+}
+
+// Over a 14,400 bps line the race waits until its track has arrived, so the caller sees its first frame;
+// its frames keep their own pauses, so it lasts what it lasts on a fast line.
+TEST_F(HorseRaceTest, OnASlowLineTheRaceStartsOnAQuietLineAndKeepsItsPace) {
+  auto race_on = [&](int64_t line_rate) {
+    restart_on_line(line_rate);
+    caller.decide_on_new_output();  // the caller looks at the first frame too
+    int64_t first_frame = -1;
+    play_game(EVENT_HORSE_RACE, [&]() -> std::string {
+      if (prompt_open()) return " " + strides(500);
+      if (first_frame < 0 && door::kit().frame_counts.drawn > 0) first_frame = clock.monotonic_ms();
+      return "";
+    });
+    return clock.monotonic_ms() - first_frame;
+  };
+  int64_t fast = race_on(0);
+  int64_t slow = race_on(1440);
+  EXPECT_EQ(slow, fast);
+  const door::FrameCounts& counts = door::kit().frame_counts;
+  EXPECT_EQ(counts.first_drawn, 1);
+  EXPECT_EQ(counts.first_sent, 1) << "the first frame went out at once";
+  EXPECT_LT(counts.sent, counts.drawn) << "frames the line had no room for were merged";
 }
 
 // The score is 1000 less three points for every second the race took, never below 0: races that take

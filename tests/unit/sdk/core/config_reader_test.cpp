@@ -251,7 +251,7 @@ TEST_F(ConfigFileTest, CallbackGetsEveryLineUpperCased) {
                                              "THISKEYWORDISMUCHLONGERTHANTHIRT=x"}));
 }
 
-TEST(KitKeywords, AllFortyNineAreKnownInAnyCase) {
+TEST(KitKeywords, AllFiftyAreKnownInAnyCase) {
   const char* names[] = {
       "Node", "BBSDir", "DoorDir", "LogFileName", "DisableLogging", "SundayPagingHours", "MondayPagingHours",
       "TuesdayPagingHours", "WednesdayPagingHours", "ThursdayPagingHours", "FridayPagingHours",
@@ -262,10 +262,10 @@ TEST(KitKeywords, AllFortyNineAreKnownInAnyCase) {
       "PortAddress", "PortIRQ", "ReceiveBuffer", "TransmitBuffer", "PagePromptColour", "LocalMode",
       "PopupMenuTitleColour", "PopupMenuBorderColour", "PopupMenuTextColour", "PopupMenuKeyColour",
       "PopupMenuHighlightColour", "PopupMenuHighKeyColour", "NoFIFO", "FIFOTriggerSize", "DisableDTR",
-      "NoDTRDisable"};
-  ASSERT_EQ(std::size(names), 49u);
-  EXPECT_EQ(door::kit_keyword_count(), 49);
-  std::vector<bool> found(49, false);
+      "NoDTRDisable", "RowShifts"};
+  ASSERT_EQ(std::size(names), 50u);
+  EXPECT_EQ(door::kit_keyword_count(), 50);
+  std::vector<bool> found(50, false);
   for (const char* name : names) {
     std::string shouted(name);
     for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -163,11 +163,29 @@ TEST_F(CallerVisit, EachVisitSeedsTheRandomNumbersFromTheClock) {
 }
 
 TEST_F(CallerVisit, QuietAnswerbackTestNotesATerminalThatAnswers) {
-  link.type("\x1b[?1;0c", 100);
+  link.type("PuTTY", 100);
   InitLord(0);
   EXPECT_NE(link.sent().find('\x05'), std::string::npos);
   EXPECT_EQ(igm().answered, 1);
   EXPECT_EQ(od_get_key(false), 0) << "the answerback junk is discarded";
+}
+
+// The start's terminal test also asks the terminal what it is: a terminal of the cterm family answers,
+// which is no answerback (no warning, no junk) and lets game frames shift rows.
+TEST_F(CallerVisit, TheTerminalTestsAnswerToWhatTheTerminalIsIsNoAnswerback) {
+  for (bool host_form : {true, false}) {
+    od_control.user_row_shifts = false;
+    link.clear_sent();
+    link.type("\x1b[=67;84;101;114;109;1;316c", 100);
+    if (host_form)
+      InitLord(0);
+    else
+      AnswerbackTest();
+    EXPECT_NE(link.sent().find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(igm().answered, 0);
+    EXPECT_EQ(ScreenText().find("ATTENTION"), std::string::npos);
+    EXPECT_TRUE(od_control.user_row_shifts);
+  }
 }
 
 TEST_F(CallerVisit, QuietAnswerbackTestIsSilentForATerminalThatDoesNot) {
@@ -184,7 +202,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestShowsOnlyItsFirstLineToATerminalThatDoesNo
 }
 
 TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) {
-  link.type("\x1b[?1;0c", 100);
+  link.type("PuTTY", 100);
   link.type("k", 3000);
   link.type("n", 100);
   AnswerbackTest();
@@ -202,7 +220,7 @@ TEST_F(CallerVisit, LoudAnswerbackTestWarnsATerminalThatAnswersAndWaitsForAKey) 
 TEST_F(CallerVisit, LoudAnswerbackTestKeepsARipCallersKeyTypedDuringTheWarning) {
   od_control.user_rip = true;
   int64_t start = clock.monotonic_ms();
-  link.type_at(start + 100, "\x1b[?1;0c");
+  link.type_at(start + 100, "PuTTY");
   link.type_at(start + 700, "k");
   link.type_at(start + 3000, "n");
   link.hang_up_when_done();
