@@ -113,6 +113,10 @@ void od_init();
 // line names it (a switch such as DisableLogging gives an empty value). Nothing is applied: a module finds
 // its directory with it before it reads the first of its files.
 std::optional<std::string> od_config_value(const char* keyword);
+// One line of a configuration file split as od_init's reader splits it: the keyword (its significant
+// characters) and the value, without the blanks around them. False for a blank or comment line (what
+// follows a semicolon or a carriage return does not count).
+bool od_config_line(const std::string& line, std::string& keyword, std::string& value);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.

@@ -88,7 +88,14 @@ def test_a_horse_race_at_a_gallop(world, run_program):
     session.expect_text("Rember to use A and L")
     session.send(" ")
     session.pump(0.3)
-    session.send("AL" * 250)  # typed ahead: the horse takes one each frame
+    # A and L in turn, about as fast as the frames take them (one key a frame): a caller who types far
+    # ahead overruns the line's buffer, and the keys that overrun it are lost.
+    deadline = time.monotonic() + 40
+    while "Your total score is" not in session.screen_text() and time.monotonic() < deadline:
+        session.send("AL")
+        pace = time.monotonic() + 0.05
+        while time.monotonic() < pace:
+            session.pump(0.01)
     score = close_the_event(session, r"Your total score is (\d+)", timeout=40)
     assert 1000 - 3 * 16 <= score <= 1000 - 3 * 12
     assert (score, 0) in table(world, 0)

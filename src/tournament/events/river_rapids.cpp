@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "sdk/core/bounded.h"
 #include "sdk/screens/key_wait.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
@@ -142,10 +143,11 @@ int16_t crash(const river_rapids::Run& run) {
   g_send_file("SIBL0030");
   if (ansi()) od_set_cursor(1, 1);
   od_printf("%s", kHitTheBank);
-  od_printf(kMadeIt, static_cast<int16_t>(run.feet));
+  int16_t feet = bounded<int16_t>(run.feet);
+  od_printf(kMadeIt, feet);
   od_printf("%s", kPressEnter);
   od_get_answer("\n\r");
-  return static_cast<int16_t>(run.feet == 1 ? 0 : run.feet);
+  return static_cast<int16_t>(feet == 1 ? 0 : feet);
 }
 
 // The cursor goes to the top twice (there is no horse to rent between); the instructions are for every
@@ -157,8 +159,9 @@ GameResult play_river(int16_t) {
   GameResult result;
   if (!StartPrompt(nullptr, kShoveOff, kReady, PROMPT_MIDDLE)) return result;
   result.played = true;
-  result.score = static_cast<int16_t>(5 * RiverRapids());
-  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, result.score, result.score / 5);
+  int16_t feet = RiverRapids();
+  result.score = river_rapids::Score(feet);
+  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, result.score, feet);
   result.score_line = igm().prompt;
   return result;
 }
@@ -209,6 +212,8 @@ bool Line(Run& run) {
   od_printf("\r\n");  // 12. the terminal scrolls
   return true;
 }
+
+int16_t Score(int32_t feet) { return bounded<int16_t>(5 * static_cast<int64_t>(feet)); }
 
 }  // namespace river_rapids
 

@@ -28,5 +28,7 @@ struct Run {
 
 // One line of the river. False when the raft hit a bank.
 bool Line(Run& run);
+// The score of a run of so many feet: five points a foot, held to the score's 16-bit field.
+int16_t Score(int32_t feet);
 
 }  // namespace river_rapids

@@ -11,15 +11,17 @@ namespace {
 
 class HorseRaceTest : public EventTest {
  protected:
-  // Starts the race at the prompt (then types `after_start`), and watches for the finish post.
-  horse_race::Result race(const std::string& after_start = "") {
+  // Starts the race at the prompt (then types `after_start`), and watches for the finish post. At a
+  // gallop, A and L follow in turn, one at each frame once the race is on.
+  horse_race::Result race(const std::string& after_start = "", bool gallop = false) {
     started_at = -1;
-    caller.decide([this, after_start]() -> std::string {
+    caller.decide([this, after_start, gallop, stride = 0]() mutable -> std::string {
       if (prompt_open()) {
         started_at = clock.monotonic_ms();
         return " " + after_start;
       }
       if (cell(8, 73).ch == '<') ++posts_at_73;
+      if (gallop && started_at >= 0) return std::string(1, stride++ % 2 ? 'L' : 'A');
       return "";
     });
     horse_race::Result result = horse_race::PlayRace();
@@ -40,9 +42,7 @@ TEST_F(HorseRaceTest, NoKeyTakesFiveHundredFramesOfAQuarterSecond) {
 }
 
 TEST_F(HorseRaceTest, TopSpeedFinishesInAboutThirteenSeconds) {
-  std::string strides;
-  for (int i = 0; i < 500; ++i) strides += i % 2 ? 'L' : 'A';
-  horse_race::Result result = race(strides);  // typed ahead: one key is taken each frame
+  horse_race::Result result = race("", true);  // one key is taken each frame
   EXPECT_GE(ended_at - started_at, 12'500);
   EXPECT_LE(ended_at - started_at, 14'000);
   EXPECT_GE(result.score, 1000 - 3 * 14);
@@ -62,12 +62,10 @@ TEST_F(HorseRaceTest, QAtTheStartPromptPlaysNothing) {
 }
 
 TEST_F(HorseRaceTest, TheFinishPostIsDrawnOnceInEveryRace) {
-  std::string strides;
-  for (int i = 0; i < 500; ++i) strides += i % 2 ? 'L' : 'A';
-  race(strides);
+  race("", true);
   EXPECT_EQ(posts_at_73, 1);
   posts_at_73 = 0;
-  race(strides);
+  race("", true);
   EXPECT_EQ(posts_at_73, 1);
 }
 
@@ -164,8 +162,8 @@ int total_of(const std::string& line, const char* pattern) {
 }
 
 TEST_F(HorseRaceTest, ARaceAtAGallopReachesTheTableAndTheFeeIsTaken) {
-  for (int i = 0; i < 500; ++i) after_start += i % 2 ? 'L' : 'A';
-  run_event(HorseRace, []() { return std::string(); });
+  // A and L in turn, a key at each of the race's frames (no more than a line's buffer is typed ahead).
+  run_event(HorseRace, [gallop = 0]() mutable { return std::string(1, gallop++ % 2 ? 'L' : 'A'); });
   int score = total_of(total_line, R"(Your total score is (\d+))");
   EXPECT_GE(score, 1000 - 3 * 14);
   EXPECT_EQ(table(horse_race::kEventNumber), (tournament_test::Entries{{score, kCaller}}));

@@ -198,6 +198,15 @@ TEST_F(RiverTest, ARunReachesTheTableAtFivePointsAFoot) {
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
+// A score is held to its 16-bit field: however long a run, it never wraps round to a low or negative one.
+TEST(RiverScore, FivePointsAFootHeldToTheField) {
+  EXPECT_EQ(river_rapids::Score(0), 0);
+  EXPECT_EQ(river_rapids::Score(300), 1500);
+  EXPECT_EQ(river_rapids::Score(6553), 32765);
+  EXPECT_EQ(river_rapids::Score(6554), 32767);
+  EXPECT_EQ(river_rapids::Score(70000), 32767);
+}
+
 TEST_F(RiverTest, ACrashOnTheFirstLineScoresZero) {
   after_start = std::string(15, '4');
   run_event(RiverEvent, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });

@@ -37,7 +37,7 @@ class LifeWatch : public HostFiles {
     lord_player_file();
     igm().node = "1";
     igm().nodes = 2;
-    write_bytes(NodeFile("ZEP_IGMS", kOtherNode), std::string(63, '\0'));
+    live_visit(NodeFile("ZEP_IGMS", kOtherNode));
     PlayerRecord& p = igm().player;
     std::strcpy(p.name, "Hero");
     std::strcpy(p.plain_name, "Hero");
