@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: unit tests (ctest), the unit tests again in
-# one process per layer in shuffled order, end-to-end tests (pytest), and the unit tests under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# one process per layer in shuffled order, end-to-end tests (pytest), and under AddressSanitizer +
+# UndefinedBehaviorSanitizer the unit tests, the fuzz harnesses over their seed corpora and the
+# end-to-end tests once more.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -40,9 +41,14 @@ done < build/tests/unit/programs.txt
 echo "== end-to-end tests"
 QARNAIR_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q tests/e2e
 
-echo "== sanitizer build (clang, address + undefined)"
+echo "== sanitizer build (clang, address + undefined), with the fuzz harnesses"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DQARNAIR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$jobs"
+# The unit tests, and each fuzz harness over its seed corpus (fuzz/corpus), once.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+
+echo "== end-to-end tests against the sanitizer build"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QARNAIR_BUILD="$PWD/build-asan" \
+  /usr/bin/python3 -m pytest -q tests/e2e

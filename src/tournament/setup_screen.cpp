@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ constexpr int kRuleLength = 79;
 
 // ---- KELMORA.CFG ----
 
-bool same_words(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+bool same_words(const std::string& a, const char* b) {
+  return a.size() == std::strlen(b) && ::strncasecmp(a.data(), b, a.size()) == 0;
+}
 
 char multitasker_key(const std::string& value) {
   if (same_words(value, "DV")) return 'D';
@@ -84,7 +87,7 @@ std::vector<FileLine> file_lines(const std::string& text) {
     size_t feed = text.find('\n', at);
     size_t next = feed == std::string::npos ? text.size() : feed + 1;
     size_t end = feed == std::string::npos ? text.size() : feed;
-    if (end > at && text[end - 1] == '\r') --end;
+    if (feed != std::string::npos && end > at && text[end - 1] == '\r') --end;  // CR LF; a lone CR is text
     lines.push_back({text.substr(at, end - at), text.substr(end, next - end)});
     at = next;
   }
@@ -114,17 +117,23 @@ bool is_logging_line(const std::string& line) {
   return start != std::string::npos && same_words(keyword_of(line.substr(start)), "DisableLogging");
 }
 
+// A value cut to its field, without the blanks the cut leaves at its end (a visit would not read them).
+std::string field_value(const std::string& value, size_t length) {
+  std::string cut = value.substr(0, length);
+  return cut.erase(cut.find_last_not_of(" \t") + 1);
+}
+
 // A keyword's value into its field; a later line overrides an earlier one, as in a visit.
 void read_value(SetupFields& f, const std::string& keyword, const std::string& value) {
-  if (same_words(keyword, "SysopName")) f.sysop_name = value.substr(0, kNameLength);
-  if (same_words(keyword, "SystemName")) f.bbs_name = value.substr(0, kNameLength);
+  if (same_words(keyword, "SysopName")) f.sysop_name = field_value(value, kNameLength);
+  if (same_words(keyword, "SystemName")) f.bbs_name = field_value(value, kNameLength);
   if (same_words(keyword, "BBSDir") && !value.empty()) f.lord_directory = value;
-  if (same_words(keyword, "Nodes")) f.nodes = value.substr(0, kCountLength);
-  if (same_words(keyword, "Total_NPCs")) f.total_npcs = value.substr(0, kCountLength);
+  if (same_words(keyword, "Nodes")) f.nodes = field_value(value, kCountLength);
+  if (same_words(keyword, "Total_NPCs")) f.total_npcs = field_value(value, kCountLength);
   if (same_words(keyword, "DisableLogging")) f.use_logging = 'N';
   if (same_words(keyword, "ShowUninstalled")) f.show_uninstalled = same_words(value, "FALSE") ? 'N' : 'Y';
   if (same_words(keyword, "MBBS")) f.major_bbs = same_words(value, "TRUE") ? 'Y' : 'N';
-  if (same_words(keyword, "PollTime")) f.poll_time = value.substr(0, kPollLength);
+  if (same_words(keyword, "PollTime")) f.poll_time = field_value(value, kPollLength);
   if (same_words(keyword, "Multitasker")) f.multitasker = multitasker_key(value);
 }
 

@@ -112,6 +112,8 @@ TEST_F(SetupScreen, TheElevenLinesAreWrittenInPlaceAndEveryOtherLineKept) {
   fields.use_logging = 'N';
   EXPECT_NE(SetupFileText(old_text, fields).find("\r\nNodes 2\r\nDisableLogging\r\n;FALSE\r\n"), std::string::npos)
       << "switched off on the last line of the switch";
+  // A lone CR ends what counts of a line, not the line: the lines added after it stand on their own.
+  EXPECT_EQ(SetupFileText("Nodes 3\r", fields).substr(0, 24), "Nodes 5\r\nSysopName New\r\n");
 }
 
 struct Multitasker {
