@@ -7,15 +7,24 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 need=()
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev \
-           python3-pytest python3-pexpect python3-pyte; do
+# The recipes' tests need socat and a telnet daemon, the package test dpkg-dev, the gallery ansilove.
+for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev \
+           python3-pytest python3-pexpect python3-pyte socat inetutils-telnetd dpkg-dev ansilove; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
   echo "== installing: ${need[*]}"
   if [ "$(id -u)" -ne 0 ]; then echo "run as root to install packages" >&2; exit 1; fi
   apt-get update -qq
+  # The telnet daemon comes with an inet daemon: no service may start on a test machine because of it.
+  keep_services_down=
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
+    keep_services_down=1
+  fi
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  [ -n "$keep_services_down" ] && rm -f /usr/sbin/policy-rc.d
+  command -v update-inetd >/dev/null && update-inetd --disable telnet 2>/dev/null || true
 fi
 
 jobs=$(nproc)

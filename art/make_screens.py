@@ -308,17 +308,41 @@ def tower(c, top, bottom, left, right):
 
 @screen('QARNSBOW', free=[(1, 1, 8, 56)])
 def qarnsbow(c):
-    for i, column in enumerate((60, 66, 72)):
-        c.box(2, column, 5, column + 5, attr(BROWN), double=False)
-        c.put(3, column + 2, '^#*'[i], [attr(WHITE), attr(BROWN), attr(DGREY)][i])
-        c.put(4, column + 1, '║║║║', attr(BROWN))
-    c.put(6, 60, 'the pigeon cages', attr(YELLOW))
-    c.fill(10, 1, 22, 79, ' ', attr(GREY, BLUE))
-    c.scatter(11, 5, 15, 75, [('^', attr(WHITE, BLUE)), ('#', attr(BROWN, BLUE)), ('*', attr(BLACK, BLUE))], 0.02)
-    for column in (20, 40, 60):
-        c.put(20, column, '|', attr(WHITE, BLUE))
-        c.put(21, column - 1, '\\O/', attr(YELLOW, BLUE))
-    banner(c, 22, 20, 60, 'The Short Bow')
+    # The pigeon tower on the right: cages of the three kinds of bird on its gallery, the marshall's
+    # flag on top; the caller's text stays above row 9 on the left.
+    c.put(1, 66, '►', attr(LRED))
+    c.put(2, 66, '│', attr(GREY))
+    c.put(3, 62, '▄▄▄▄▄▄▄▄▄', attr(BROWN))
+    for row in range(4, 21):
+        c.put(row, 62, '▓', attr(DGREY, GREY))
+        c.fill(row, 63, row, 69, '▒', attr(DGREY, GREY))
+        c.put(row, 70, '▓', attr(DGREY, GREY))
+    for i, column in enumerate((58, 64, 72)):
+        bird, colour = '^#*'[i], [attr(WHITE), attr(BROWN), attr(DGREY) | 0x08][i]
+        c.put(5, column, '┌──┐', attr(BROWN))
+        c.put(6, column, '│' + bird + bird + '│', attr(BROWN))
+        c.put(6, column + 1, bird * 2, colour)
+        c.put(7, column, '└──┘', attr(BROWN))
+    c.put(8, 58, 'the pigeon cages', attr(YELLOW))
+    for row in (11, 15, 18):
+        c.put(row, 65, '▐▌', attr(BLACK, GREY))
+    # The sky the birds fly through, birds already loose in it, and the archers' line below.
+    c.fill(9, 1, 19, 61, ' ', attr(GREY, BLUE))
+    c.scatter(9, 2, 12, 60, [('·', attr(WHITE, BLUE))], 0.03)
+    for row, column, bird, colour in ((10, 12, '^', WHITE), (11, 30, '#', BROWN), (12, 46, '*', BLACK),
+                                      (13, 20, '^', WHITE), (10, 52, '#', BROWN), (14, 38, '^', WHITE)):
+        c.put(row, column, '\\' + bird + '/', attr(colour, BLUE))
+    c.put(15, 3, '~^~', attr(LCYAN, BLUE))
+    c.put(15, 20, '~~^~', attr(LCYAN, BLUE))
+    for column in (12, 28, 44):
+        c.put(16, column + 2, '│', attr(WHITE, BLUE))
+        c.put(17, column + 1, '\\O/', attr(YELLOW, BLUE))
+        c.put(18, column + 2, '█', attr(LBLUE, BLUE))
+        c.put(19, column + 1, '/ \\', attr(YELLOW, BLUE))
+    c.fill(20, 1, 20, 61, '▀', attr(GREEN, BLUE))
+    c.fill(20, 71, 20, 79, '▄', attr(GREEN))
+    banner(c, 21, 8, 54, 'The Short Bow', 'at the pigeon tower')
+    grass(c, 22, 57, 79, 0.6)
     return intro_plain('The Short Bow', 'the pigeon tower')
 
 
@@ -341,18 +365,30 @@ def qarnbow(c):
 
 @screen('CROSSBOW', free=[(1, 1, 8, 64)])
 def crossbow(c):
-    c.box(1, 67, 7, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BLUE))
-    c.put(3, 70, '^', attr(WHITE, BLUE))
-    c.put(4, 74, '#', attr(BROWN, BLUE))
-    c.put(5, 71, '*', attr(BLACK, BLUE))
+    # The marshall's board at the top right: the targets and what each is worth.
+    c.box(1, 66, 8, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BLUE), title='Butts', title_colour=attr(YELLOW))
+    for row, (mark, colour, points) in enumerate((('^', WHITE, ' 10'), ('#', BROWN, ' 25'), ('*', BLACK, ' 50')), 3):
+        c.put(row, 68, mark, attr(colour, BLUE))
+        c.put(row, 70, 'points' + points, attr(WHITE, BLUE))
+    c.put(7, 68, 'two ranges', attr(LCYAN, BLUE))
+    # The range: a fence, the field, and three straw butts on their stands.
+    c.put(9, 1, '┬──' * 26 + '┬', attr(BROWN))
     c.fill(10, 1, 20, 79, ' ', attr(GREY, BLUE))
-    c.put(14, 2, '\\', attr(BROWN, BLUE))
-    c.put(15, 2, '══─', attr(GREY, BLUE))
-    c.put(15, 5, '►', attr(WHITE, BLUE))
-    c.put(16, 2, '/', attr(BROWN, BLUE))
-    c.put(12, 60, '^', attr(WHITE, BLUE))
-    c.put(15, 55, '#', attr(BROWN, BLUE))
-    c.put(18, 66, '*', attr(BLACK, BLUE))
+    c.scatter(18, 8, 20, 78, [('"', attr(GREEN, BLUE)), (',', attr(LGREEN, BLUE))], 0.15)
+    for top, column, mark, colour in ((11, 60, '^', WHITE), (13, 50, '#', BROWN), (15, 68, '*', BLACK)):
+        c.put(top, column, '▄▄▄▄▄', attr(YELLOW, BLUE))
+        c.put(top + 1, column, '▓▒' + mark + '▒▓', attr(YELLOW, BLUE))
+        c.put(top + 1, column + 2, mark, attr(colour, BLUE))
+        c.put(top + 2, column, '▀▀▀▀▀', attr(YELLOW, BLUE))
+        c.put(top + 3, column + 1, '/ \\', attr(BROWN, BLUE))
+    # The caller's crossbow, cocked, a bolt on its way.
+    c.put(13, 2, '  ║', attr(BROWN, BLUE))
+    c.put(14, 2, '\\ ║', attr(BROWN, BLUE))
+    c.put(15, 2, '═══╬═══►', attr(GREY, BLUE))
+    c.put(15, 9, '►', attr(WHITE, BLUE))
+    c.put(16, 2, '/ ║', attr(BROWN, BLUE))
+    c.put(17, 2, '  ║', attr(BROWN, BLUE))
+    c.put(15, 14, '- - - - - - - - ─►', attr(LCYAN, BLUE))
     banner(c, 21, 15, 65, 'The Crossbow', 'novice and expert')
     return intro_plain('The Crossbow', 'the butts')
 
@@ -455,16 +491,28 @@ def horsback(c):
                  lambda c: c.at(24, 30)[0] == ord('\\') and c.at(24, 54)[0] == ord('\\')
                  and c.at(24, 42)[0] == ord('V'))])
 def sibl0001(c):
-    # The lines of the river follow this picture from the bottom row and scroll it away.
+    # The lines of the river follow this picture from the bottom row and scroll it away: the banks and
+    # the raft stand where the first line puts them, the water brown on blue as the game draws it.
     banner(c, 1, 15, 65, 'River Rapids', '4 steers left  -  6 steers right')
-    woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN))]
+    for column, peak in ((3, 4), (10, 3), (68, 3), (74, 4)):
+        for row in range(peak, 6):
+            width = 2 * (row - peak) + 1
+            c.put(row, column - (row - peak), '▲' * width if row == peak else '█' * width, attr(DGREY))
+    woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN)),
+             ('▲', attr(GREEN))]
+    ripples = [('~', attr(LBLUE, BLUE)), ('≈', attr(LCYAN, BLUE)), ('∙', attr(WHITE, BLUE))]
     for row in range(6, 25):
         shift = (24 - row) // 3 % 3
-        c.scatter(row, 2, row, 30 - shift - 2, woods, 0.3)
-        c.scatter(row, 54 - shift + 2, row, 77, woods, 0.3)
-        c.put(row, 30 - shift, '\\', attr(BROWN))
-        c.put(row, 54 - shift, '\\', attr(BROWN))
-    c.put(23, 40, '▄▄▄', attr(BROWN))
+        left, right = 30 - shift, 54 - shift
+        c.scatter(row, 2, row, left - 2, woods, 0.5)
+        c.scatter(row, right + 2, row, 77, woods, 0.5)
+        c.fill(row, left + 1, row, right - 1, ' ', attr(BROWN, BLUE))
+        c.scatter(row, left + 2, row, right - 2, ripples, 0.25)
+        c.put(row, left, '\\', attr(BROWN, BLUE))
+        c.put(row, right, '\\', attr(BROWN, BLUE))
+    for row, column in ((9, 35), (14, 45), (18, 34), (11, 48)):
+        c.put(row, column, '▄▀', attr(DGREY, BLUE))
+    c.put(23, 41, '▄▄▄', attr(BROWN, BLUE))
     c.put(24, 42, 'V', attr(BROWN))
     return plain_box('River Rapids', ['4 steers left, 6 steers right.'])
 
@@ -661,11 +709,36 @@ def zep0007(c):
     return plain_box('The Enchantress\'s Table')
 
 
-@screen('EMPTY', free=[(1, 1, 22, LAST_COLUMN)])
+# The pack's text: two lines of up to 74 columns, then the gold, the twenty slots in two columns of 35
+# and the keys down to row 20; the cursor waits on row 22.
+@screen('EMPTY', free=[(1, 1, 2, 75), (3, 1, 22, 71)])
 def empty(c):
+    # The pack itself hangs on the right by its straps, open, a flask and a scroll showing.
+    for column in (76, 78):
+        c.put(1, column, '│', attr(BROWN))
+        c.put(2, column, '│', attr(BROWN))
+    c.put(3, 73, '▄▄▄▄▄▄▄', attr(BROWN))
+    c.put(4, 73, '█', attr(BROWN))
+    c.put(4, 74, ' ¡ ≡ ', attr(LCYAN))
+    c.put(4, 76, '≡', attr(WHITE))
+    c.put(4, 79, '█', attr(BROWN))
+    for row in range(5, 20):
+        c.put(row, 73, '█', attr(BROWN))
+        c.fill(row, 74, row, 78, '▓', attr(BROWN, RED))
+        c.put(row, 79, '█', attr(BROWN))
+    c.put(7, 74, '═════', attr(YELLOW, RED))
+    c.put(7, 76, '╬', attr(YELLOW, RED))
+    c.put(13, 75, '┌─┐', attr(BROWN, RED))
+    c.put(14, 75, '└─┘', attr(BROWN, RED))
+    c.put(20, 73, '▀▀▀▀▀▀▀', attr(BROWN))
+    # The table the pack is emptied onto.
     c.put(23, 1, '═' * 79, attr(BROWN))
     c.centre(23, ' Your Pack ', attr(YELLOW))
-    c.centre(24, 'twenty places for all you carry', attr(DGREY) | 0x08)
+    c.fill(24, 1, 24, 79, '▒', attr(BROWN))
+    for column, thing, colour in ((4, '$$$', YELLOW), (10, '♦', LCYAN), (12, '♦', LRED), (66, '¡', LMAGENTA),
+                                  (70, '$', YELLOW)):
+        c.put(24, column, thing, attr(colour, BROWN))
+    c.centre(24, ' twenty places for all you carry ', attr(WHITE, BROWN))
     return ['-- Your Pack --']
 
 

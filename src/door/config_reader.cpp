@@ -70,8 +70,9 @@ std::string set_door_dir(const std::string& v) {
   od_control.door_dir = door_dir_value(v);
   return od_control.door_dir;
 }
+// A relative log name is taken from the start directory too, not from DoorDir, where the kit moves.
 std::string set_log_file_name(const std::string& v) {
-  if (!v.empty()) od_control.log_file_name = config_path(v);
+  if (!v.empty()) od_control.log_file_name = start_relative(config_path(v));
   return v;
 }
 std::string set_disable_logging(const std::string& v) {

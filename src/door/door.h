@@ -43,6 +43,19 @@ enum : unsigned {
 };
 enum OdEditResult : int { EDIT_RETURN_ERROR = 0, EDIT_RETURN_CANCEL = 1, EDIT_RETURN_ACCEPT = 2 };
 
+// How the caller is connected. The door's options and environment (od_connection_options) say it as
+// text; od_check_connection turns that into a descriptor and a telnet choice.
+enum class OdTelnet { kAuto, kOn, kOff };  // kAuto: telnet on a TCP socket and on a socket handed over
+struct OdConnectionSettings {
+  std::string socket;  // --socket, QARNAIR_SOCKET: a socket descriptor handed over
+  std::string door32;  // --door32, QARNAIR_DOOR32: a DOOR32.SYS whose lines 1 and 2 say the connection
+  std::string telnet;  // --telnet, QARNAIR_TELNET: on, off or auto
+};
+struct OdConnection {
+  int fd = -1;         // the descriptor the visit runs on; -1: standard input and output
+  OdTelnet telnet = OdTelnet::kAuto;
+};
+
 // The kit's control block: settings the module makes before and after od_init, and what the kit reports.
 struct OdControl {
   // Caller and visit.
@@ -93,6 +106,10 @@ struct OdControl {
   char colour_char = 0;         // one-character colour prefix; 0 = off (backquote names stay on)
   bool clear_on_exit = false;
 
+  // Connection.
+  OdConnectionSettings connection_settings;
+  OdConnection connection;
+
   // Callbacks.
   std::function<void()> before_exit;
 
@@ -117,6 +134,20 @@ std::optional<std::string> od_config_value(const char* keyword);
 // characters) and the value, without the blanks around them. False for a blank or comment line (what
 // follows a semicolon or a carriage return does not count).
 bool od_config_line(const std::string& line, std::string& keyword, std::string& value);
+// The door's own options at the front of the command line: --socket N (a socket descriptor the BBS
+// handed over), --door32 PATH (a DOOR32.SYS: line 1 the kind of connection, 0 local, 1 serial, 2 telnet;
+// line 2 the descriptor) and --telnet on|off|auto, each also as "--name=value"; the environment's
+// QARNAIR_SOCKET, QARNAIR_DOOR32 and QARNAIR_TELNET stand for an option not given. Takes the options out
+// of argv (the arguments after them move up to argv[1]) and returns the new argc; -1 and the reason in
+// error for an option without a value. Nothing is opened or checked yet.
+int od_connection_options(int argc, char** argv, std::string& error);
+// Makes the connection the options name ready for od_init: reads DOOR32.SYS and checks that the
+// descriptor is open (and a socket, for telnet). False and the reason in error when it is not: a visit
+// then must not start. Descriptors handed over are never closed, shut down or changed by the kit.
+bool od_check_connection(std::string& error);
+// The caller's window size (columns, rows) as the telnet client or the terminal reports it; false when
+// nothing reported one. Kept for what may use it: the screens are drawn for 80 x 25 whatever it says.
+bool od_window_size(int& columns, int& rows);
 // Ends the program: runs before_exit exactly once, logs the end, restores the terminal, flushes, exits.
 [[noreturn]] void od_exit(int errorlevel, bool hang_up);
 // True from od_init until the program ends: from then on a visit may only end through od_exit.

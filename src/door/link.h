@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace door {
+
+class TelnetCodec;
 
 // Monotonic milliseconds, wall-clock seconds and sleeping. All waiting in the kit goes through here.
 class Clock {
@@ -37,6 +40,13 @@ class Link {
   // Bytes sent that the caller's line has not carried yet, as far as the system can tell (0 when it
   // cannot): a game holds frames back while a slow line is still busy with earlier ones.
   virtual size_t queued() { return 0; }
+  // The caller's window in columns and rows, as the terminal or the telnet client reports it; false when
+  // nothing says.
+  virtual bool window_size(int& columns, int& rows) {
+    (void)columns;
+    (void)rows;
+    return false;
+  }
 
   // From now on receive() also returns (0) as soon as the file `name` in `directory` has been written
   // and closed, or renamed into place, by any process. The file need not exist yet. False when such
@@ -64,11 +74,14 @@ class RealClock final : public Clock {
   void sleep_ms(int64_t ms) override;
 };
 
-// The caller on standard input and output, as a Linux BBS hands a native door its connection.
+// The caller on standard input and output, as a Linux BBS hands a native door its connection, or on a
+// socket descriptor the BBS handed over (then in_fd and out_fd are the same).
 // A terminal on stdin is put in raw mode by open() and restored by close() (and at process exit, also
 // when the process crashes).
 // End of input, EIO, POLLHUP, SIGHUP and SIGTERM all mean the connection is gone: receive() returns -1
 // from then on. Output is buffered and written out before every wait for input.
+// The descriptors belong to whoever started the door: the link never closes them, shuts them down or
+// changes their flags, so a BBS gets its socket back as it lent it.
 class StdioLink final : public Link {
  public:
   explicit StdioLink(int in_fd = 0, int out_fd = 1);
@@ -86,6 +99,13 @@ class StdioLink final : public Link {
   bool watch_file(const std::string& directory, const std::string& name) override;
   bool take_file_change() override;
   bool watching() const override { return watch_fd_ >= 0; }
+  bool window_size(int& columns, int& rows) override;
+
+  // Speak telnet on the connection (a raw TCP socket): call before open(), which asks for character mode.
+  void speak_telnet();
+  bool telnet() const { return telnet_ != nullptr; }
+  // Whether the telnet client agreed to character mode (false without telnet).
+  bool character_mode() const;
 
   // Translate CP437 to UTF-8 on the way out (and UTF-8 keys back to CP437 on the way in).
   void set_utf8(bool on) { utf8_ = on; }
@@ -96,6 +116,10 @@ class StdioLink final : public Link {
 
  private:
   void write_all(const char* data, size_t length);
+  // Queues bytes that are already in the caller's character set: through telnet when it is spoken.
+  void put(const char* data, size_t length);
+  // Keys out of what was read (telnet taken out, UTF-8 turned into CP437), in place; their count.
+  size_t take_keys(char* buffer, size_t count);
   size_t take_input(char* buffer, size_t count);
   // Reads the watch's events; true when one of them concerns the watched file (or the watch ended).
   bool read_watch_events();
@@ -108,10 +132,17 @@ class StdioLink final : public Link {
   bool opened_ = false;
   std::string out_;           // bytes waiting to be written
   std::string utf8_partial_;  // a UTF-8 key split over two reads
+  std::unique_ptr<TelnetCodec> telnet_;
   int watch_fd_ = -1;         // the directory watch, -1 when none
   std::string watch_name_;
   bool file_changed_ = false;
 };
+
+// Whether fd is a TCP socket (IPv4 or IPv6): what an inetd service or socat hands a program, on which
+// the program itself must speak telnet.
+bool is_tcp_socket(int fd);
+// Whether fd is an open socket of any kind.
+bool is_socket(int fd);
 
 // Whether a visit's CP437 output is translated to UTF-8. Remote callers get raw CP437 (their BBS
 // translates if it must); a local visit on a terminal whose locale is UTF-8 is translated.

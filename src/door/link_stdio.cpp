@@ -1,7 +1,10 @@
 // The caller on standard input and output.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -18,6 +21,7 @@
 #include <strings.h>
 
 #include "door/link.h"
+#include "door/telnet.h"
 
 namespace door {
 namespace {
@@ -37,9 +41,18 @@ void on_hang_up_signal(int signal_number) {
   errno = saved;
 }
 
+// The process that made the pipe: a child forked after it makes its own, or a hang-up of one process
+// would end the visits of its siblings too.
+pid_t g_signal_pipe_owner = 0;
+
 void make_signal_pipe() {
-  if (g_signal_pipe[0] >= 0) return;
+  if (g_signal_pipe[0] >= 0 && g_signal_pipe_owner == getpid()) return;
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   if (pipe(g_signal_pipe) != 0) return;
+  g_signal_pipe_owner = getpid();
   for (int fd : g_signal_pipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -167,6 +180,22 @@ bool is_network_file_system(int64_t type) {
   return false;
 }
 
+bool is_socket(int fd) {
+  struct stat status {};
+  return fd >= 0 && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool is_tcp_socket(int fd) {
+  if (!is_socket(fd)) return false;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  int type = 0;
+  socklen_t type_length = sizeof type;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) != 0) return false;
+  return type == SOCK_STREAM && (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+}
+
 bool wants_utf8(bool local, bool output_is_terminal, const char* charset_override, const char* locale) {
   if (charset_override) {
     if (strcasecmp(charset_override, "utf8") == 0 || strcasecmp(charset_override, "utf-8") == 0) return true;
@@ -186,11 +215,34 @@ int StdioLink::ending_signal() { return g_ending_signal; }
 
 bool StdioLink::output_is_terminal() const { return isatty(out_fd_) != 0; }
 
+void StdioLink::speak_telnet() {
+  if (!telnet_) telnet_ = std::make_unique<TelnetCodec>();
+}
+
+bool StdioLink::character_mode() const { return telnet_ && telnet_->character_mode(); }
+
+bool StdioLink::window_size(int& columns, int& rows) {
+  if (telnet_) return telnet_->window_size(columns, rows);
+  winsize size{};
+  for (int fd : {out_fd_, in_fd_}) {
+    if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns = size.ws_col;
+      rows = size.ws_row;
+      return true;
+    }
+  }
+  return false;
+}
+
 void StdioLink::open() {
   if (opened_) return;
   opened_ = true;
   catch_hang_up_signals();
   enter_raw_mode(in_fd_);
+  if (telnet_) {
+    telnet_->start(out_);
+    flush();
+  }
 }
 
 void StdioLink::close() {
@@ -202,11 +254,20 @@ void StdioLink::close() {
 void StdioLink::send(const char* data, size_t length) {
   if (gone_) return;
   if (utf8_) {
-    for (size_t i = 0; i < length; ++i) out_ += cp437_to_utf8(static_cast<unsigned char>(data[i]));
+    std::string translated;
+    for (size_t i = 0; i < length; ++i) translated += cp437_to_utf8(static_cast<unsigned char>(data[i]));
+    put(translated.data(), translated.size());
   } else {
-    out_.append(data, length);
+    put(data, length);
   }
   if (out_.size() >= kOutputChunk) flush();
+}
+
+void StdioLink::put(const char* data, size_t length) {
+  if (telnet_)
+    telnet_->send(data, length, out_);
+  else
+    out_.append(data, length);
 }
 
 void StdioLink::flush() {
@@ -239,6 +300,18 @@ void StdioLink::write_all(const char* data, size_t length) {
     gone_ = true;  // EPIPE, EIO, a hang-up signal: nobody is reading any more
     return;
   }
+}
+
+size_t StdioLink::take_keys(char* buffer, size_t count) {
+  if (telnet_) {
+    std::string keys;
+    telnet_->receive(buffer, count, keys, out_);
+    flush();  // the answers to the client's negotiation go out at once
+    // Telnet only ever takes bytes out, so the keys fit where the bytes were.
+    keys.copy(buffer, keys.size());
+    count = keys.size();
+  }
+  return take_input(buffer, count);
 }
 
 size_t StdioLink::take_input(char* buffer, size_t count) {
@@ -306,9 +379,10 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
     }
     ssize_t n = read(in_fd_, buffer, capacity);
     if (n > 0) {
-      size_t keys = take_input(buffer, static_cast<size_t>(n));
+      size_t keys = take_keys(buffer, static_cast<size_t>(n));
       if (keys > 0) return static_cast<int>(keys);
-      continue;  // half a UTF-8 key: wait for the rest
+      if (gone_) return -1;  // answering the client found it gone
+      continue;  // only negotiation, or half a UTF-8 key: wait for the rest
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     gone_ = true;  // end of input, EIO or a hang-up

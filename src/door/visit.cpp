@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/config_reader.h"
+#include "door/connection.h"
 #include "door/door.h"
 #include "door/kit.h"
 
@@ -175,10 +176,15 @@ int64_t kit_next_timer_ms() {
 void od_init() {
   door::Kit& k = door::kit();
   if (k.started) return;
-  static door::StdioLink stdio;
+  // The caller on standard input and output, or on the descriptor the BBS handed over.
+  const int fd = od_control.connection.fd;
+  static door::StdioLink stdio(fd >= 0 ? fd : 0, fd >= 0 ? fd : 1);
   static door::RealClock real_clock;
   const bool own_link = k.link == nullptr;
-  if (own_link) k.link = &stdio;
+  if (own_link) {
+    k.link = &stdio;
+    if (!od_control.no_caller && door::speaks_telnet(od_control.connection)) stdio.speak_telnet();
+  }
   if (!k.clock) k.clock = &real_clock;
   k.link->open();
 
@@ -240,6 +246,11 @@ std::optional<std::string> od_config_value(const char* keyword) {
 }
 
 bool od_started() { return door::kit().started; }
+
+bool od_window_size(int& columns, int& rows) {
+  door::Kit& k = door::kit();
+  return k.link && k.link->window_size(columns, rows);
+}
 
 bool od_carrier() {
   door::Kit& k = door::kit();

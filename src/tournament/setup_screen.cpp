@@ -277,6 +277,12 @@ void tell(const std::string& first, const std::string& second) {
 std::string unable_to_open(const std::string& path) { return "`bright red`Unable to open " + path + ".\n\r"; }
 
 void install(SetupFields& f) {
+  // LORD's directory holds LORD's player file: a list of modules anywhere else is read by no LORD, and
+  // the visits it would start refuse that directory.
+  const std::string player_file = host_file(f.lord_directory + "PLAYER.DAT");
+  if (!file_exists(player_file))
+    return tell("`bright red`No PLAYER.DAT in " + f.lord_directory + ": that is not LORD's directory.\n\r",
+                "Didn't install " + od_control.prog_name + ", Hit any key\n\r");
   const std::string path = module_list_path(f);
   std::string module_list;
   bool done = (!present(path) || ReadWholeFile(path, module_list)) && replaced(path, WithModuleEntry(module_list, f));

@@ -10,11 +10,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "door/door.h"
 #include "sdk/core/config.h"
 #include "sdk/files/files.h"
 #include "sdk/visit/handover.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/core/paths.h"
 #include "sdk/nodes/presence.h"
@@ -89,6 +92,8 @@ bool ValidNode(const char* text) {
 StartForm ChooseForm(int argc, const char* const* argv) {
   const char* first = argument(argc, argv, 1);
   if (!first) return StartForm::kUsage;
+  if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) return StartForm::kHelp;
+  if (std::strcmp(first, "--version") == 0 || std::strcmp(first, "-V") == 0) return StartForm::kVersion;
   if (strcasecmp(first, "config") == 0) return StartForm::kSetup;
   if (strcasecmp(first, "MAINTAIN") == 0) return StartForm::kMaintenance;
   return ValidNode(first) ? StartForm::kVisit : StartForm::kUsage;
@@ -139,23 +144,59 @@ VisitArguments ReadVisitArguments(int argc, const char* const* argv, bool host_f
 }
 
 void command_line() {
+  // The example is this module's own path, as LORD's list of modules holds it.
+  const std::string program = igm().doorpath + igm().executable;
   std::printf("\n\nThe required line parameters are:\n\n");
   std::printf("  1- Node Number or CONFIG \n\n");
   std::printf("  2- Path to LORD directory \n\n");
-  std::printf("  e.g. C:\\LORD\\KELMORA\\%s * c:\\lord\\ (in 3RDPARTY.DAT)\n", igm().executable.c_str());
-  std::printf("       %s config  (to config %s)\n\n\n", igm().executable.c_str(), kProgramName);
+  std::printf("  e.g. %s * /bbs/lord/ (in 3RDPARTY.DAT)\n", program.c_str());
+  std::printf("       %s config  (to config %s)\n\n\n", program.c_str(), kProgramName);
 }
+
+void help_text() {
+  command_line();
+  static const char* const kMore[] = {
+      "Other forms:\n",
+      "  %s MAINTAIN            the daily payout without a caller (for cron or a timer)\n",
+      "  %s NODE TEXT CODE MINUTES [LORD_DIR | MBBS]   started by the Realm of Kelmora\n",
+      "  %s --help | --version\n\n",
+      "The caller's connection (options before the node, or the environment):\n",
+      "  --socket N      QARNAIR_SOCKET=N      run on socket descriptor N, handed over by the BBS\n",
+      "  --door32 PATH   QARNAIR_DOOR32=PATH   a DOOR32.SYS: line 1 the kind (0 local, 1 serial,\n",
+      "                                        2 telnet), line 2 the descriptor\n",
+      "  --telnet MODE   QARNAIR_TELNET=MODE   on, off or auto (auto: telnet on a TCP socket)\n",
+      "Without them the caller is on standard input and output.\n\n",
+      "Errorlevels: 0 done, 1 refused or failed, 10 no KELMORA.CFG, 11 carrier lost, 12 time up,\n",
+      "13 inactivity. The sysop's manual: docs/SYSOP.md (installed beside the program in doc/).\n",
+  };
+  for (const char* line : kMore) std::printf(line, igm().executable.c_str());
+}
+
+void version_text() { std::printf("%s %s\n%s\n", igm().executable.c_str(), QARNAIR_VERSION, kProgramName); }
 
 int SetupForm() { Config(); }
 
 int MaintenanceForm() { RunMaintenanceForm(); }
 
 StartOutcome StartProgram(int argc, char** argv) {
-  set_up_paths(argc, argv);
+  std::string connection_error;
+  argc = od_connection_options(argc, argv, connection_error);
+  set_up_paths(argc < 0 ? 1 : argc, argv);
+  if (argc < 0) {
+    std::fprintf(stderr, "%s: %s\n", igm().executable.c_str(), connection_error.c_str());
+    command_line();
+    return {false, 1};
+  }
   switch (ChooseForm(argc, argv)) {
     case StartForm::kUsage:
       command_line();
       return {false, 1};
+    case StartForm::kHelp:
+      help_text();
+      return {false, 0};
+    case StartForm::kVersion:
+      version_text();
+      return {false, 0};
     case StartForm::kSetup:
       return {false, SetupForm()};
     case StartForm::kMaintenance:
@@ -167,6 +208,12 @@ StartOutcome StartProgram(int argc, char** argv) {
   if (!file_exists(igm().configfile)) {
     command_line();
     std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
+    return {false, 1};
+  }
+  // A connection that cannot carry a visit is found before the node or any file is touched.
+  if (!od_check_connection(connection_error)) {
+    std::fprintf(stderr, "ERROR: %s; no visit on node %s.\n", connection_error.c_str(), igm().node.c_str());
+    log_line("Start refused: %s", connection_error.c_str());
     return {false, 1};
   }
   bool host_form = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]);

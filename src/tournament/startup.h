@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
-// The four ways the program is started, told apart by the first argument.
+// The ways the program is started, told apart by the first argument (after the door's own options).
 enum class StartForm {
   kUsage,        // no argument, or a node argument that is not 1 to 4 letters or digits
+  kHelp,         // --help or -h: the usage and the door's options, errorlevel 0
+  kVersion,      // --version or -V: the version, errorlevel 0
   kSetup,        // "config", in any case: the sysop setup screen
   kMaintenance,  // "MAINTAIN", in any case: the daily payout without a caller
   kVisit,        // a node: a caller's visit
@@ -42,6 +44,10 @@ int MinutesArgument(const char* text);
 
 // The usage text, on standard output (the kit is not running).
 void command_line();
+// --help: the usage text, then the door's options and where to read more.
+void help_text();
+// --version: the program's name and version.
+void version_text();
 
 // The sysop's forms: the setup screen and the maintenance run without a caller. Each ends the program.
 [[noreturn]] int SetupForm();

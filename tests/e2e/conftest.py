@@ -93,6 +93,10 @@ class Session:
         self.exitstatus = status if status is not None else -self.child.signalstatus
         return self.exitstatus
 
+    def alive(self):
+        """Whether the program (or the connection to it) is still there."""
+        return self.child.isalive()
+
     def close(self):
         if self.child.isalive():
             self.child.terminate(force=True)
@@ -130,7 +134,7 @@ class Session:
             self.pump(0.02)
             if condition():
                 return
-            if time.monotonic() >= deadline or not self.child.isalive() and not self.pump(0):
+            if time.monotonic() >= deadline or not self.alive() and not self.pump(0):
                 if condition():
                     return
                 raise AssertionError(f"waited {timeout}s for {what}\n{self.dump()}")

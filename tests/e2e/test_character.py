@@ -35,7 +35,8 @@ def test_the_pack_shows_uses_and_casts_and_the_courier_moves_gold(tmp_path, qarn
     session.send("C")
     session.expect_text(PACK)
     session.expect_text("You have 2500 gold pieces and 10 gems on hand.")
-    assert session.row_text(6) == "  A) Healing Potion       (03 Uses)  B) Greater Healing Poti (01 Uses)"
+    # The slots take columns 1 to 70; the pack's picture hangs to the right of them.
+    assert session.row_text(6)[:70] == "  A) Healing Potion       (03 Uses)  B) Greater Healing Poti (01 Uses)"
     assert "C) Whetstone Charm" in session.row_text(7) and "D) Cursed Gauntlet" in session.row_text(7)
     assert "E) Fairy Wing           (04 Uses)" in session.row_text(8)
     assert "T) Empty" in session.row_text(15)

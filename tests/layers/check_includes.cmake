@@ -5,8 +5,9 @@
 # tests/unit/sdk count as the SDK's highest room). Every include names its header from src/
 # ("sdk/records/player.h"), so the folder names in a path tell the layer and room it reaches.
 #
-# The kit's private headers (door/kit.h, door/link.h) are for the kit, the tests and the bench alone: the
-# SDK, the tournament, the program's entry and the tools reach the kit through door/door.h.
+# The kit's private headers (door/kit.h, door/link.h, door/telnet.h, door/connection.h) are for the kit,
+# the tests and the bench alone: the SDK, the tournament, the program's entry and the tools reach the
+# kit through door/door.h.
 #
 #   cmake -DROOT=<folder holding src/ and tests/unit/> -P check_includes.cmake
 cmake_policy(SET CMP0057 NEW)
@@ -20,7 +21,7 @@ endif()
 # actions between nodes; sdk/visit: the start and end of a visit.
 set(levels door sdk/core sdk/files sdk/records sdk/screens sdk/items sdk/nodes sdk/visit tournament)
 set(sdk_top sdk/visit)
-set(private_kit_headers "door/kit.h|door/link.h")
+set(private_kit_headers "door/kit.h|door/link.h|door/telnet.h|door/connection.h")
 
 # The level a header path reaches, or "" for one outside the project's folders. A path into the SDK
 # outside its rooms counts as its lowest room, so the door kit can never include it.

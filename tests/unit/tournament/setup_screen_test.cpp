@@ -27,6 +27,7 @@ class SetupScreen : public ScreenTest {
     igm().doorpath = "/bbs/lord/kelmora/";
     lord_dir = dir.path().string() + "/lord/";
     std::filesystem::create_directories(lord_dir);
+    dir.write("lord/PLAYER.DAT", std::string(236, '\0'));
     fields.lord_directory = lord_dir;
   }
 
@@ -229,6 +230,20 @@ TEST_F(SetupScreen, InstallCreatesAMissingModuleList) {
   EXPECT_EQ(module_list(), entry());
 }
 
+TEST_F(SetupScreen, InstallRefusesADirectoryWithoutLordsPlayerFile) {
+  for (const char* where : {"", "gone/"}) {
+    restart();
+    std::filesystem::remove(lord_dir + "PLAYER.DAT");
+    fields.lord_directory = lord_dir + where;
+    fields.install_marker = ";FALSE";
+    run("I QN");
+    EXPECT_FALSE(std::filesystem::exists(lord_dir + "3RDPARTY.DAT")) << where;
+    EXPECT_EQ(fields.install_marker, ";FALSE") << where;
+    EXPECT_TRUE(was_told("No PLAYER.DAT in " + fields.lord_directory + ": that is not LORD's directory.")) << where;
+    EXPECT_TRUE(was_told(std::string("Didn't install ") + kProgName + ", Hit any key")) << where;
+  }
+}
+
 TEST_F(SetupScreen, UninstallTakesTheEntryOutAndMarksTheFieldsNotInstalled) {
   dir.write("lord/3RDPARTY.DAT", entry() + "/bbs/other/one 1\r\nOne\r\n" + entry());
   fields.install_marker = ";TRUE";
@@ -250,13 +265,12 @@ TEST_F(SetupScreen, UninstallWithoutTheEntryLeavesTheFileToTheByte) {
 struct ListFailure {
   const char* name;
   char key;
-  bool list_is_directory;  // else the LORD directory is missing
+  bool list_is_directory;  // else the LORD directory is missing (uninstall only: install refuses it sooner)
   const char* second_line;
 };
 
 TEST_F(SetupScreen, AModuleListThatCannotBeReadOrWrittenIsReportedAndTheFormStaysOpen) {
   const ListFailure kCases[] = {
-      {"InstallIntoAMissingDirectory", 'I', false, "Didn't install %s, Hit any key"},
       {"InstallOverAnUnreadableList", 'I', true, "Didn't install %s, Hit any key"},
       {"UninstallFromAMissingDirectory", 'U', false, "Didn't uninstall %s, Press any key"},
       {"UninstallFromAnUnreadableList", 'U', true, "Didn't uninstall %s, Press any key"},

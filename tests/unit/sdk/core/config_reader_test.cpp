@@ -212,17 +212,19 @@ TEST_P(DoorDirTable, BecomesDoorpathAndCurrentDirectory) {
 INSTANTIATE_TEST_SUITE_P(Cases, DoorDirTable, ::testing::ValuesIn(kDoorDirCases),
                          [](const ::testing::TestParamInfo<DoorDirCase>& info) { return info.param.name; });
 
-// A relative BBSDir is LORD's directory seen from where the program was started, not from DoorDir.
+// A relative BBSDir is LORD's directory seen from where the program was started, not from DoorDir; so
+// is a relative LogFileName, which would otherwise land in DoorDir once the kit has moved there.
 TEST_F(ConfigFileTest, RelativeDirectoriesAreTakenFromTheStartDirectory) {
   fs::create_directories(dir_ / "kelmora");
   std::string start = fs::current_path().string();
-  std::string path = write("KELMORA.CFG", "DoorDir kelmora\nBBSDir ..\\lord\\\nNodes 2\n");
+  std::string path = write("KELMORA.CFG", "DoorDir kelmora\nBBSDir ..\\lord\\\nNodes 2\nLogFileName logs\\QARN.LOG\n");
   EXPECT_EQ(door::config_value(path, "BBSDir"), start + "/../lord/");
   EXPECT_EQ(door::config_value(path, "Nodes"), "2");
   EXPECT_EQ(door::config_value(path, "SysopName"), std::nullopt);
   ASSERT_TRUE(door::read_config_file(path));
   EXPECT_EQ(od_control.info_path, start + "/../lord/");
   EXPECT_EQ(od_control.door_dir, start + "/kelmora");
+  EXPECT_EQ(od_control.log_file_name, start + "/logs/QARN.LOG");
   EXPECT_EQ(fs::current_path(), fs::path(start) / "kelmora");
 }
 

@@ -289,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
                    return Rectangle(3, 4, 17, 26, Blank) && Rectangle(3, 53, 17, 76, Blank) &&
                           Rectangle(19, 1, 24, 80, Blank);
                  }},
-        Contract{"PackTextRowsAreFree", "EMPTY", [] { return Rectangle(1, 1, 22, 80, Blank); }},
+        // The pack's two opening lines reach column 74, its slots (two columns of 35) column 70.
+        Contract{"PackTextRowsAreFree", "EMPTY",
+                 [] { return Rectangle(1, 1, 2, 75, Blank) && Rectangle(3, 1, 22, 71, Blank); }},
         Contract{"ItemPromptRowIsFree", "OBJS0001", [] { return Rectangle(8, 25, 8, 53, Blank); }},
         Contract{"CourierTextRowsAreFree", "ZEP_0005",
                  [] { return Rectangle(1, 1, 2, 80, Blank) && Rectangle(3, 1, 21, 44, Blank) && Rectangle(13, 1, 21, 80, Blank); }}),
