@@ -19,6 +19,7 @@ import pathlib
 import random
 import re
 import signal
+import struct
 import subprocess
 import sys
 import threading
@@ -27,12 +28,15 @@ from collections import Counter
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from caller import Caller  # noqa: E402
-from world import World, lord_record  # noqa: E402
+from world import World, extension_record, lord_record, read_record  # noqa: E402
 
 MAIN_MENU = "What do you do?"
 INCOMING = "Incoming Inter-IGM Announcement"
 COURTYARD = ")uit for the day"
 FEE_QUESTION = "Do you pay the fee"
+PACK = "You carefully open your pack to examine your belongings."
+DEFENSE, STRENGTH = 40, 30   # every player's, without a spell
+PLANE_SHIFT_REAGENTS = (-22, -23, -25)  # F, G, I of FGGI: a defense bonus while the spell lasts
 TELEGRAM_ID = re.compile(rb"soak (\d+)-(\d+) \.")
 STUCK_AFTER = 60.0  # seconds a node may take to show what it must show next
 
@@ -147,7 +151,8 @@ class Node(threading.Thread):
                 return self.wait_for(*then, timeout=3)
             except Stuck:
                 if time.monotonic() > deadline:
-                    raise
+                    raise Stuck(f"node {self.node} waited {STUCK_AFTER:.0f}s after {keys!r} for {then}:\n"
+                                f"{self.caller.screen_text()}")
                 if before and self.windows_answered > windows_at_send and before in self.caller.screen_text():
                     self.caller.send(keys)
                     windows_at_send = self.windows_answered
@@ -188,6 +193,14 @@ class Node(threading.Thread):
         if not self.caller.shows(MAIN_MENU):
             self.step(" ", MAIN_MENU)
 
+    def spell(self):
+        """Plane Shift: a defense bonus for the visit, never saved into the record, however the visit ends."""
+        self.step("C", PACK, before=MAIN_MENU)
+        self.step("3", "in the spell (<Enter> Cancels):", before=PACK)
+        self.step("FGGI\r", "the Plane Shift spell!", "The spell failed", "Press a key")
+        self.step(" ", PACK)
+        self.step("\r", MAIN_MENU, before=PACK)
+
     def on_line_list(self):
         self.step("L", "List of Players and NPCs On-line", before=MAIN_MENU)
         while self.step(" ", MAIN_MENU, "Press any key to continue") != MAIN_MENU:  # a page of 18 lines each
@@ -211,7 +224,7 @@ class Node(threading.Thread):
             self.step(" ", MAIN_MENU)
         self.soak.telegram(self.node, ident, target, typed, time.monotonic(), sent)
 
-    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "telegram", "telegram")
+    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "spell", "telegram", "telegram")
 
     def journey_back(self):
         """J at the main menu; a window that came in first takes the J as its key, so J until it ends."""
@@ -279,10 +292,24 @@ class Soak:
 
     def make_world(self, root):
         world = World(root, self.build)
-        players = [dict(World.PLAYERS[0], gold=5_000_000, bank=1000)]
-        players += [dict(name=f"Knight {n}", real_name=f"Knight {n} Real", level=2 + n % 9, hit_points=100,
-                         max_hit_points=100, gold=5_000_000, bank=1000, horse=1) for n in range(1, self.nodes)]
+        players = [dict(World.PLAYERS[0], gold=5_000_000, bank=1000, level=6, defense=DEFENSE, strength=STRENGTH)]
+        players += [dict(name=f"Knight {n}", real_name=f"Knight {n} Real", level=5 + n % 6, hit_points=100,
+                         max_hit_points=100, gold=5_000_000, bank=1000, horse=1, defense=DEFENSE, strength=STRENGTH)
+                    for n in range(1, self.nodes)]
         world.player_file.write_bytes(b"".join(lord_record(**p) for p in players))
+        packs = b""
+        for player in players:  # the reagents of Plane Shift, plenty of them
+            record = bytearray(extension_record("A knight at the fair.", player["real_name"][0]))
+            for slot, item in enumerate(PLANE_SHIFT_REAGENTS):
+                struct.pack_into("<hh", record, 4 * slot, item, 999)
+            packs += bytes(record)
+        (world.kelmora / "PLAYERS.INV").write_bytes(packs)
+        # The item files of the demo world: the reagents' names.
+        demo = root / "demo"
+        subprocess.run([str(self.build / "tools" / "mkdemo"), str(demo), str(self.build / "qarnair")], check=True,
+                       capture_output=True, timeout=60)
+        for items in ("TREASURE.DAT", "SPECIAL.DAT"):
+            (world.kelmora / items).write_bytes((demo / "kelmora" / items).read_bytes())
         config = world.kelmora / "KELMORA.CFG"
         config.write_bytes(config.read_bytes().replace(b"Nodes 4", f"Nodes {self.nodes}".encode()))
         for node in range(2, self.nodes + 1):
@@ -381,6 +408,12 @@ class Soak:
         failed_maintain = [code for code in self.maintain_runs if code != 0]
         if failed_maintain:
             problems.append(f"MAINTAIN ended with {failed_maintain}")
+        records = self.world.player_file.read_bytes()
+        for account in range(self.nodes):
+            record = read_record(records, account)
+            if (record["defense"], record["strength"]) != (DEFENSE, STRENGTH):
+                problems.append(f"account {account}: defense {record['defense']}, strength {record['strength']}: "
+                                f"a spell's bonus was saved")
         check = subprocess.run([str(self.build / "tools" / "qarncheck"), str(self.world.kelmora)],
                                capture_output=True, text=True, timeout=60)
         if check.returncode != 0:
