@@ -1,15 +1,17 @@
-// score_writers: nodes ending games into one event's table at the same moment, for bench/run.
+// score_writers: nodes ending games into the score tables at the same moment, for bench/run.
 //
 //   score_writers MODULE_DIR WRITERS UPDATES
 //
-// Starts WRITERS processes, each a player of its own, released together; each enters UPDATES different
-// scores into the joust's table of MODULE_DIR/QARNINFO.DAT (made afresh) through the module's own
-// update. Prints one line:
+// Starts WRITERS processes, each a player of its own, released together; each makes UPDATES updates of
+// MODULE_DIR/QARNINFO.DAT (made afresh) through the module's own update, eight players to a table, in
+// the race of tests/unit/tournament/score_race.h: a new best, then a score that best must keep out,
+// whose update brings back the table and so checks that no earlier update was lost. Prints one line:
 //
-//   writers W updates N seconds S per_second R failed F lost L
+//   writers W updates N seconds S per_second R refused F lost L longest_ms M
 //
-// failed: updates whose open found the table held past all its retries; lost: places of the final
-// table that differ from the table the same scores give one after another (no update may be lost).
+// refused: updates whose open gave up on the file; lost: updates whose trace was missing when next
+// looked for, and writers whose last best is not in the file at the end; longest_ms: the longest single
+// update, its wait for the file included.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,12 +22,10 @@
 #include <vector>
 
 #include "door/kit.h"
+#include "score_race.h"
 #include "sdk/core/module.h"
-#include "tournament/scores.h"
 
 namespace {
-
-constexpr int kEvent = EVENT_JOUST;
 
 // Nobody watches the writers: what they would show (collision notices) goes nowhere.
 class Nowhere final : public door::Link {
@@ -34,23 +34,14 @@ class Nowhere final : public door::Link {
   int receive(char*, size_t, int) override { return 0; }
 };
 
-// Writer w's scores: 1 + w + writers * k for each k, in an order of its own; all different.
-int16_t score_of(int writer, int writers, int update, int updates) {
-  int k = (update * 7919 + writer * 13) % updates;
-  return static_cast<int16_t>(1 + writer + writers * k);
-}
-
-[[noreturn]] void write_scores(int writer, int writers, int updates, int start_fd) {
+[[noreturn]] void write_scores(score_race::Board& board, int writer, int writers, int updates, int start_fd) {
   char go;
   (void)!::read(start_fd, &go, 1);
   static door::RealClock clock;
   static Nowhere link;
   door::kit_attach(&link, &clock);
-  int failed = 0;
-  for (int update = 0; update < updates; ++update) {
-    if (!EnterScore(kEvent, static_cast<int16_t>(writer), score_of(writer, writers, update, updates)).read) ++failed;
-  }
-  ::_exit(failed > 255 ? 255 : failed);
+  score_race::run_writer(board, writer, writers, updates / 2);
+  ::_exit(0);
 }
 
 }  // namespace
@@ -62,13 +53,16 @@ int main(int argc, char** argv) {
   }
   int writers = std::atoi(argv[2]);
   int updates = std::atoi(argv[3]);
-  // Every score must fit the table's 16 bits, and 7919 must be prime to the count for each to come once.
-  if (writers < 1 || writers > kMaxAccounts || updates < 1 || writers * updates > 32767 || updates % 7919 == 0) {
-    std::fprintf(stderr, "score_writers: 1 to 150 writers, writers x updates at most 32767\n");
+  // Two updates to a best, and every best must fit the table's 16 bits.
+  if (writers < 1 || writers > score_race::kMaxWriters || updates < 2 || updates % 2 != 0 || updates > 32766) {
+    std::fprintf(stderr, "score_writers: 1 to %d writers, an even number of updates up to 32766\n",
+                 score_race::kMaxWriters);
     return 2;
   }
   igm().doorpath = std::string(argv[1]) + "/";
   std::remove((igm().doorpath + "QARNINFO.DAT").c_str());
+  score_race::Board* board = score_race::new_board();
+  if (!board) return 2;
 
   int start[2];
   if (::pipe(start) != 0) return 2;
@@ -78,41 +72,26 @@ int main(int argc, char** argv) {
     if (pid < 0) return 2;
     if (pid == 0) {
       ::close(start[1]);
-      write_scores(writer, writers, updates, start[0]);
+      write_scores(*board, writer, writers, updates, start[0]);
     }
     children.push_back(pid);
   }
   ::close(start[0]);
   auto begun = std::chrono::steady_clock::now();
   ::close(start[1]);  // every writer starts now
-  int failed = 0;
+  int refused = 0;
   for (pid_t pid : children) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    failed += WIFEXITED(status) ? WEXITSTATUS(status) : updates;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refused += updates;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
 
-  EventTable one_after_another;
-  for (int writer = 0; writer < writers; ++writer) {
-    for (int update = 0; update < updates; ++update) {
-      EventTable next;
-      PlaceScore(one_after_another, static_cast<int16_t>(writer), score_of(writer, writers, update, updates), next);
-      one_after_another = next;
-    }
-  }
-  EventTable raced;
-  int lost = kTableEntries;
-  if (GetEventInfo(raced, kEvent)) {
-    lost = 0;
-    for (int i = 0; i < kTableEntries; ++i) {
-      if (raced.entry[i].score != one_after_another.entry[i].score ||
-          raced.entry[i].account != one_after_another.entry[i].account)
-        ++lost;
-    }
-  }
+  refused += board->refused;
+  int lost = board->lost + score_race::missing_at_the_end(*board, writers);
   int total = writers * updates;
-  std::printf("writers %d updates %d seconds %.4f per_second %.0f failed %d lost %d\n", writers, total, seconds,
-              total / seconds, failed, lost);
-  return failed == 0 && lost == 0 ? 0 : 1;
+  std::printf("writers %d updates %d seconds %.4f per_second %.0f refused %d lost %d longest_ms %.1f\n", writers, total,
+              seconds, total / seconds, refused, lost, static_cast<double>(board->longest_us) / 1000);
+  score_race::free_board(board);
+  return refused == 0 && lost == 0 ? 0 : 1;
 }

@@ -16,13 +16,20 @@ namespace door {
 
 class TelnetCodec;
 
-// Monotonic milliseconds, wall-clock seconds and sleeping. All waiting in the kit goes through here.
+// Monotonic milliseconds, wall-clock seconds, sleeping and waiting for a file other processes hold. All
+// waiting in the kit goes through here.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t monotonic_ms() = 0;
   virtual int64_t wall_seconds() = 0;
   virtual void sleep_ms(int64_t ms) = 0;
+  // Takes an open-file-description lock of lock_type (F_RDLCK, F_WRLCK) on the whole of fd's file,
+  // waiting up to wait_ms (0: not at all) while other processes hold a conflicting one. Returns 0,
+  // EAGAIN when the file was still held when the time was up (the whole wait_ms has passed then), or
+  // the errno of another failure. Here: a look, the time passes, a last look (how time passes on a
+  // virtual clock).
+  virtual int lock_file(int fd, short lock_type, int64_t wait_ms);
 };
 
 // The caller's connection. Bytes are always CP437 at this interface.
@@ -72,6 +79,12 @@ class RealClock final : public Clock {
   int64_t monotonic_ms() override;
   int64_t wall_seconds() override;
   void sleep_ms(int64_t ms) override;
+  // Waits in the kernel's queue of the file's lock, so processes that wait are served as the holders
+  // let go rather than when a blind pause happens to end; a timer ends the wait at wait_ms.
+  int lock_file(int fd, short lock_type, int64_t wait_ms) override;
+
+ private:
+  int look_now_and_then(int fd, short lock_type, int64_t deadline);
 };
 
 // The caller on standard input and output, as a Linux BBS hands a native door its connection, or on a

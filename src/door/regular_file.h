@@ -4,6 +4,7 @@
 // end, a directory holds no text; every caller treats such a path as a missing file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,5 +18,11 @@ int open_regular_file(const std::string& path, int flags, unsigned mode = 0666);
 std::FILE* read_regular_file(const std::string& path);
 // Whether path names a regular file (symbolic links followed).
 bool is_regular_file(const std::string& path);
+
+// Locks the whole of fd's file for this open (F_RDLCK shared, F_WRLCK exclusive; other opens, in this
+// process or another, are kept out as the type says), waiting on the kit's clock up to wait_ms while
+// another open holds a conflicting lock: 0, EAGAIN when it was still held at the end of the whole
+// wait, or the errno (Clock::lock_file).
+int lock_file(int fd, short lock_type, int64_t wait_ms);
 
 }  // namespace door

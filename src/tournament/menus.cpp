@@ -12,12 +12,10 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "sdk/nodes/telegram.h"
-#include "tournament/events/horse_race.h"
-#include "tournament/events/joust.h"
-#include "tournament/events/river_rapids.h"
+#include "tournament/events/event_frame.h"
 #include "tournament/maintenance.h"
 #include "tournament/ranking.h"
-#include "tournament/scores.h"
+#include "tournament/score_menu.h"
 
 namespace {
 
@@ -38,20 +36,14 @@ constexpr const char* kTitleLines[] = {
     "\n\r`bright green`J`Dark green`)ourney back\n\r",
 };
 
-constexpr const char* kCourtYardLines[] = {
+constexpr const char* kCourtYardHeading[] = {
     "`Dark green`Your squire leads you to the courtyard where all of the events\n\r",
     "`Dark green`are taking place.  He looks at you and asks...\n\r",
     "`Dark green`Which event do you want to participate in? \n\r\n\r",
-    "`bright green`A`Dark green`)xe Throwing (25, 50 or 75 feet)\n\r",
-    "`bright green`C`Dark green`)rossbow (Novice or Expert)\n\r",
-    "`bright green`H`Dark green`)orse Race\n\r",
-    "`bright green`J`Dark green`)oust\n\r",
-    "`bright green`L`Dark green`)ong Bow\n\r",
-    "`bright green`R`Dark green`)iver Rapids\n\r",
-    "`bright green`S`Dark green`)hort Bow\n\r",
-    "`bright green`W`Dark green`)all scaling\n\r",
-    "\n\r`bright green`Q`Dark green`)uit for the day\n\r",
 };
+// An event: its key, then its name from the key's letter on.
+constexpr const char* kCourtYardEvent = "`bright green`%c`Dark green`)%s\n\r";
+constexpr const char* kCourtYardQuit = "\n\r`bright green`Q`Dark green`)uit for the day\n\r";
 
 // A key each menu hides: it costs the careless caller up to all of their hit points.
 struct Mishap {
@@ -103,13 +95,6 @@ Next enter_courtyard() {
   return Next::Stay;
 }
 
-// An event runs until the caller leaves it, then the courtyard is drawn again.
-template <void (*Event)()>
-Next play() {
-  Event();
-  return Next::Stay;
-}
-
 Next view_information() {
   Information();
   g_pause();
@@ -152,34 +137,38 @@ Next steal_egg() {
   return Next::Stay;
 }
 
-Next better_look() {
-  suffer(kBetterLookMishap);
-  return Next::Stay;
-}
-
 constexpr MenuKey kTitleKeys[] = {
     {'A', ask_about_scores}, {'C', check_inventory},  {'D', show_details},       {'E', enter_courtyard},
     {'L', list_travellers},  {'P', page_courier},     {'S', send_telegram},      {'V', view_information},
     {'Y', your_information}, {'J', leave},            {kEnter, leave_if_host},   {'!', steal_egg},
 };
 
-constexpr MenuKey kCourtYardKeys[] = {
-    {'H', play<HorseRace>}, {'J', play<Joust>}, {'R', play<RiverEvent>},
-    {'Q', leave},
-    {kEnter, leave},
-    {'1', better_look},
-};
-
 constexpr Menu kTitleMenu = {"QARNMAIN", kTitleLines, std::size(kTitleLines), kTitleKeys, std::size(kTitleKeys)};
-constexpr Menu kCourtYardMenu = {"QARNGAME", kCourtYardLines, std::size(kCourtYardLines), kCourtYardKeys,
-                                 std::size(kCourtYardKeys)};
+
+// The picture, and the cursor at its top: the text is written over it.
+void draw_picture(const char* screen_name) {
+  g_clr_scr();
+  g_send_file(screen_name);
+  if (od_control.user_ansi) od_set_cursor(1, 1);
+}
 
 void draw(const Menu& menu) {
-  g_clr_scr();
-  g_send_file(menu.screen_name);
-  // The text is written over the top of the picture.
-  if (od_control.user_ansi) od_set_cursor(1, 1);
+  draw_picture(menu.screen_name);
   for (size_t i = 0; i < menu.line_count; ++i) od_printf("%s", menu.lines[i]);
+}
+
+void draw_courtyard(std::span<const Event> events) {
+  draw_picture("QARNGAME");
+  for (const char* line : kCourtYardHeading) od_printf("%s", line);
+  for (const Event& event : events) od_printf(kCourtYardEvent, event.key, event.name + 1);
+  od_printf("%s", kCourtYardQuit);
+}
+
+// The event of a key; an event not open yet only redraws the courtyard.
+void enter_event(std::span<const Event> events, char key) {
+  for (const Event& event : events) {
+    if (event.key == key && event.frame) PlayEvent(event);
+  }
 }
 
 Next act(const Menu& menu, char key) {
@@ -198,18 +187,29 @@ void run(const Menu& menu) {
   }
 }
 
-// The first caller of a new LORD day runs the day's payout before the menu.
-void daily_maintenance() {
+}  // namespace
+
+void DailyMaintenance() {
   if (CheckMaintenance() != 1) return;
   od_printf("Please wait, running daily maintenance...\n\r");
   ListTourneyScores(1);
 }
 
-}  // namespace
-
 void Title() {
-  daily_maintenance();
+  DailyMaintenance();
   run(kTitleMenu);
 }
 
-void CourtYard() { run(kCourtYardMenu); }
+void CourtYard(std::span<const Event> events) {
+  for (;;) {
+    NodeUpkeep();
+    draw_courtyard(events);
+    char key = GetMenu();
+    if (key == 'Q' || key == kEnter) return;
+    if (key == '1') {
+      suffer(kBetterLookMishap);
+    } else {
+      enter_event(events, key);  // each event returns here when the caller is done with it
+    }
+  }
+}

@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "door/door.h"
 #include "sdk/files/files.h"
+#include "sdk/core/format.h"
 #include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/files/record_io.h"
 #include "sdk/screens/screens.h"
-#include "tournament/ranking.h"
 #include "tournament/score_list.h"
 
 namespace {
@@ -23,31 +22,6 @@ namespace {
 constexpr size_t kEntryBytes = 4;
 constexpr size_t kFileBytes = kEventRecords * kEventRecordBytes;
 constexpr size_t kFileEntries = kFileBytes / kEntryBytes;
-
-constexpr const char* kEventNames[] = {
-    "Horse Riding",    "Axe Throwing (25 feet)", "Axe Throwing (50 feet)", "Axe Throwing (75 feet)",
-    "Crossbow Novice", "Crossbow Expert",        "Long Bow",               "Short Bow",
-    "Wall Scaling",    "River Rapids",           "Joust",
-};
-constexpr const char* kNoEventName = "Ooops";
-
-constexpr const char* kScoreMenuLines[] = {
-    "`Dark green`Your squire looks at you and ask which event you want to see \n\r",
-    "`Dark green`scores for...\n\r\n\r",
-    "`bright green`A`Dark green`) Horse Race\n\r",
-    "`bright green`B`Dark green`) Axe Throwing (25 feet)\n\r",
-    "`bright green`C`Dark green`) Axe Throwing (50 feet)\n\r",
-    "`bright green`D`Dark green`) Axe Throwing (75 feet)\n\r",
-    "`bright green`E`Dark green`) Crossbow Novice\n\r",
-    "`bright green`F`Dark green`) Crossbow Expert\n\r",
-    "`bright green`G`Dark green`) Long Bow\n\r",
-    "`bright green`H`Dark green`) Short Bow\n\r",
-    "`bright green`I`Dark green`) Wall Scaling\n\r",
-    "`bright green`J`Dark green`) River Rapids\n\r",
-    "`bright green`K`Dark green`) Joust\n\r",
-    "\n\r`bright green`T`Dark green`)ournament Rankings\n\r",
-    "\n\r`bright green`Q`Dark green`)uit\n\r",
-};
 
 constexpr const char* kEventHeading =
     "  `bright green`%s`green`    `bright white`%-20.20s`cyan`   `bright cyan`%s`cyan`\n\r";
@@ -134,17 +108,6 @@ bool write_table(FILE* file, const EventTable& table, int event) {
   return write_record_at(file, event, bytes, sizeof bytes) && std::fflush(file) == 0;
 }
 
-// Another node's update holds the file for microseconds, but a burst of them can outlast the retries of
-// one open; rather than lose a score, the update tries a few rounds of them.
-constexpr int kUpdateOpenRounds = 4;
-
-SharedFile open_for_update(const std::string& path) {
-  for (int round = 1;; ++round) {
-    SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-    if (file || round == kUpdateOpenRounds || !file_exists(path)) return file;
-  }
-}
-
 // Creates a missing file with its fifteen empty tables, under the exclusive open: a node that finds the
 // file made meanwhile leaves it as it is.
 void create_when_missing(const std::string& path) {
@@ -171,27 +134,6 @@ bool read_file(unsigned char (&bytes)[kFileBytes], size_t& held) {
   }
   held = *loaded;
   return true;
-}
-
-const char* event_name(int event) {
-  return event >= 0 && event < static_cast<int>(std::size(kEventNames)) ? kEventNames[event] : kNoEventName;
-}
-
-void show_score_menu() {
-  g_clr_scr();
-  g_send_file("QARNSCOR");
-  if (od_control.user_ansi) od_set_cursor(1, 1);
-  for (const char* line : kScoreMenuLines) od_printf("%s", line);
-}
-
-// A table that could not be read is not shown: the error stays on the screen until a key.
-void show_event(int event) {
-  EventTable table;
-  if (GetEventInfo(table, event)) {
-    ListEventScores(table, event);
-  } else {
-    g_pause();
-  }
 }
 
 }  // namespace
@@ -259,7 +201,7 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
   ScoreEntry result;
   if (!known_event(event)) return result;
   std::string path = score_file();
-  SharedFile file = open_for_update(path);
+  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) {
     report_open_failure(path);
     return result;
@@ -277,48 +219,36 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
 
   EventTable new_table;
   int rank = PlaceScore(old_table, account, score, new_table);
+  result.recorded = rank == 0;
   if (rank == 0) return result;
   bool written = write_table(file.get(), new_table, event);
   if (!close_file(file) || !written) {
     report_write_failure(path);
     return result;
   }
+  result.recorded = true;
   result.rank = rank;
   result.table = new_table;
   return result;
 }
 
-void UpdateQarnAirScores(int16_t event, int16_t score) {
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
   ScoreEntry entry = EnterScore(event, igm().player.account, score);
   if (!entry.read) {
     g_pause();
-    return;
+    return false;
   }
   if (entry.rank > 0) {
-    std::snprintf(igm().prompt, sizeof igm().prompt, "Congratulations!  You are now ranked #%d!", entry.rank);
-    PromptBox(igm().prompt, "Press any key to see rankings", "ANY", PROMPT_MIDDLE);
+    std::string congratulation = format_string("Congratulations!  You are now ranked #%d!", entry.rank);
+    PromptBox(congratulation.c_str(), "Press any key to see rankings", "ANY", PROMPT_MIDDLE);
   }
-  ListEventScores(entry.table, event);
+  ListEventScores(entry.table, name);
+  return entry.recorded;
 }
 
-void ListEventScores(const EventTable& table, int event) {
-  char title[80];
-  std::snprintf(title, sizeof title, "  `bright green`Rankings for event: `bright white`%s\n\r", event_name(event));
-  BeginScoreList(title, kEventHeading);
+void ListEventScores(const EventTable& table, const char* name) {
+  std::string title = format_string("  `bright green`Rankings for event: `bright white`%s\n\r", name);
+  BeginScoreList(title.c_str(), kEventHeading);
   for (int i = 0; i < kTableEntries; ++i) ShowScoreListPlace(i + 1, table.entry[i].account, table.entry[i].score);
   EndScoreList();
-}
-
-void QarnAirScores() {
-  for (;;) {
-    NodeUpkeep();
-    show_score_menu();
-    char key = GetMenu();
-    if (key == 'Q' || key == '\r') return;
-    if (key == 'T') {
-      ListTourneyScores(0);
-    } else if (key >= 'A' && key < 'A' + kEventRecords) {
-      show_event(key - 'A');
-    }
-  }
 }

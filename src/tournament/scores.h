@@ -1,5 +1,5 @@
 // The events' best-ten tables in QARNINFO.DAT, shared by all nodes: fifteen records of ten entries,
-// the score placement when a game ends, the table display and the score menu.
+// the score placement when a game ends, and the table display.
 #pragma once
 
 #include <cstdint>
@@ -51,17 +51,17 @@ int PlaceScore(const EventTable& old_table, int16_t account, int16_t score, Even
 
 // What one score update did to the file.
 struct ScoreEntry {
-  bool read = false;     // the table could be read (and, when entered, was written)
-  int rank = 0;          // 0: not entered
+  bool read = false;      // the table could be read
+  bool recorded = false;  // and the score's place is in the file: written, or it took none
+  int rank = 0;           // 0: not entered
   EventTable table;      // the table as it now stands
 };
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
 // ending a game at the same moment never lose a score. Shows only errors.
 ScoreEntry EnterScore(int event, int16_t account, int16_t score);
 
-// Enters the caller's score, congratulates on a new rank and shows the table.
-void UpdateQarnAirScores(int16_t event, int16_t score);
-// Shows one table and ends with a pause.
-void ListEventScores(const EventTable& table, int event);
-// The score menu: a table per event and the tournament ranking.
-void QarnAirScores();
+// Enters the caller's score, congratulates on a new rank and shows the table under its name. False when
+// the score could not be recorded (the caller has seen why).
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name);
+// Shows one table under its name and ends with a pause.
+void ListEventScores(const EventTable& table, const char* name);

@@ -69,8 +69,9 @@ struct IdleWork {
   int64_t (*next_deadline_ms)() = nullptr;
 };
 
-// Takes the lock that stands for a sharing mode on an open descriptor, without waiting (sdk/files.cpp).
-int take_share_lock(int fd, short lock_type);
+// Takes the lock that stands for a sharing mode on an open descriptor, waiting up to wait_ms for other
+// nodes to let go (sdk/files.cpp).
+int take_share_lock(int fd, short lock_type, int64_t wait_ms);
 // A new player-list node; none when memory is short (sdk/playerlist.cpp).
 PlayerListNode* allocate_list_node();
 // Heals the caller for gold (sdk/inventory.cpp).
@@ -126,7 +127,8 @@ struct Module {
   IdleWork idle_work;
   bool taking_actions = false;     // a batch of incoming actions is being applied
   void (*quick_heal)(int mode) = QuickHeal;  // offered with the low hit-point warning of incoming actions
-  int (*share_lock)(int fd, short lock_type) = take_share_lock;  // the lock every shared open takes
+  // The lock every shared open takes (take_share_lock's promise: EAGAIN only once wait_ms has passed).
+  int (*share_lock)(int fd, short lock_type, int64_t wait_ms) = take_share_lock;
   PlayerListNode* (*new_list_node)() = allocate_list_node;       // where list nodes come from
   // Called with each file the module's file layer opens for writing (its descriptor and path) before
   // anything is written to it: tests stand a full disk in for a file here.

@@ -1,6 +1,6 @@
 // Shared file access: the DOS sharing modes every node asks for at each open, kept as open-file-
-// description locks (a shared lock for deny write, an exclusive lock for deny read and write), taken
-// without waiting and retried for a short while when another node holds the file.
+// description locks (a shared lock for deny write, an exclusive lock for deny read and write). A node
+// that finds the file held waits in the lock's queue, so the nodes that wait are served in turn.
 #include "sdk/files/files.h"
 
 #include <dirent.h>
@@ -14,14 +14,16 @@
 
 #include "door/door.h"
 #include "door/regular_file.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 
 namespace {
 
-constexpr int kMaxRetries = 80;       // at most 81 attempts in all
-constexpr int kPauseEvery = 10;       // a pause before every tenth retry
+// Failures other than a held file (myopen tries them again): at most 81 attempts, with a pause of
+// 50 ms before every tenth.
+constexpr int kMaxRetries = 80;
+constexpr int kPauseEvery = 10;
 constexpr int kPauseMs = 50;
-constexpr int kCollisionNotice = 40;  // more failures than this tell the sysop collisions are frequent
 
 // What one open asks of the system.
 struct OpenRequest {
@@ -30,17 +32,48 @@ struct OpenRequest {
   bool truncate_when_locked;  // "w" modes empty the file only once no other node holds it
 };
 
+// How an open's wait for a held file went.
+struct Wait {
+  bool notice = false;       // the collision notice is shown (gopen's)
+  const char* shown_path = "";
+  int collisions = 0;        // times the file was found held
+  int64_t waited_ms = 0;     // in line behind other nodes
+  bool noticed = false;
+};
+
 struct OpenOutcome {
   int fd = -1;
-  int failures = 0;
   int error = 0;
 };
 
+// A conflicting lock, or a file this process may not open the way it asks.
+bool access_denied(int error) { return error == EACCES || error == EAGAIN; }
+
+// Takes the lock, waiting behind the nodes that hold the file: first as long as the retries of an open
+// used to last, then, after the collision notice, up to the deadline. A lock refused after a wait has
+// waited the whole time asked (take_share_lock's promise), so the wait is counted without a clock.
+int take_turn(int fd, short lock_type, Wait& wait) {
+  if (lock_type == F_UNLCK) return 0;
+  int error = igm().share_lock(fd, lock_type, 0);
+  while (access_denied(error)) {
+    ++wait.collisions;
+    if (wait.waited_ms >= kSharedFileDeadlineMs) break;
+    if (wait.notice && !wait.noticed && wait.waited_ms >= kCollisionNoticeMs) {
+      wait.noticed = true;
+      od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", wait.shown_path, wait.collisions);
+    }
+    int64_t until = wait.waited_ms < kCollisionNoticeMs ? kCollisionNoticeMs : kSharedFileDeadlineMs;
+    error = igm().share_lock(fd, lock_type, until - wait.waited_ms);
+    if (access_denied(error)) wait.waited_ms = until;
+  }
+  return error;
+}
+
 // One attempt: open, then lock; the file is only emptied once the lock is held.
-int open_locked(const std::string& path, const OpenRequest& request) {
+int open_locked(const std::string& path, const OpenRequest& request, Wait& wait) {
   int fd = door::open_regular_file(path, request.flags);
   if (fd < 0) return -1;
-  int error = request.lock_type == F_UNLCK ? 0 : igm().share_lock(fd, request.lock_type);
+  int error = take_turn(fd, request.lock_type, wait);
   if (error == 0 && request.truncate_when_locked && ::ftruncate(fd, 0) != 0) error = errno;
   if (error != 0) {
     ::close(fd);
@@ -51,17 +84,28 @@ int open_locked(const std::string& path, const OpenRequest& request) {
   return fd;
 }
 
-// A conflicting lock, or a file this process may not open the way it asks.
-bool access_denied(int error) { return error == EACCES || error == EAGAIN; }
+// Counts one more failed attempt: true when another attempt follows (after a pause before every
+// tenth), false once the 81 attempts are used up.
+bool retry_after_failure(int& failures) {
+  if (++failures > kMaxRetries) return false;
+  if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
+  return true;
+}
 
-OpenOutcome open_with_retries(const std::string& path, const OpenRequest& request, bool retry_every_error) {
+OpenOutcome open_waiting(const std::string& path, const OpenRequest& request, bool retry_other_errors,
+                         Wait& wait) {
   OpenOutcome outcome;
-  for (;;) {
-    outcome.fd = open_locked(path, request);
+  for (int failures = 0;;) {
+    outcome.fd = open_locked(path, request, wait);
     if (outcome.fd >= 0) return outcome;
     outcome.error = errno;
-    if (!retry_every_error && !access_denied(outcome.error)) return outcome;
-    if (!retry_after_collision(outcome.failures)) return outcome;
+    // A file still held at the deadline: the caller is told, and the log says how long it waited.
+    if (access_denied(outcome.error) && wait.waited_ms >= kSharedFileDeadlineMs) {
+      log_line("Gave up on %s after waiting %lld s: another node held it all that time", path.c_str(),
+               static_cast<long long>(wait.waited_ms / 1000));
+      return outcome;
+    }
+    if (!retry_other_errors || !retry_after_failure(failures)) return outcome;
   }
 }
 
@@ -114,18 +158,7 @@ FILE* stream_on(int fd, const char* stream_mode) {
 
 }  // namespace
 
-bool retry_after_collision(int& failures) {
-  if (++failures > kMaxRetries) return false;
-  if (failures % kPauseEvery == 0) od_sleep(kPauseMs);
-  return true;
-}
-
-int take_share_lock(int fd, short lock_type) {
-  struct flock lock = {};
-  lock.l_type = lock_type;
-  lock.l_whence = SEEK_SET;  // the whole file, however long it grows
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
+int take_share_lock(int fd, short lock_type, int64_t wait_ms) { return door::lock_file(fd, lock_type, wait_ms); }
 
 std::string host_file(const std::string& path) {
   struct stat info;
@@ -176,9 +209,8 @@ SharedFile gopen(const std::string& path, int open_flags, int share) {
   int flags = mode->access | ((open_flags & G_EXISTING) ? 0 : O_CREAT) | ((open_flags & G_APPEND) ? O_APPEND : 0) |
               ((open_flags & G_NODE_FILE) ? O_NOFOLLOW : 0);
   OpenRequest request{flags, mode->lock_type, false};
-  OpenOutcome outcome = open_with_retries(host_file(path), request, false);
-  if (outcome.failures > kCollisionNotice && outcome.failures <= kMaxRetries)
-    od_printf("\r\n`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(), outcome.failures);
+  Wait wait{true, path.c_str()};
+  OpenOutcome outcome = open_waiting(host_file(path), request, false, wait);
   if (outcome.fd < 0 && access_denied(outcome.error)) od_printf("\r\n`BRIGHT RED`GOPEN: ACCESS DENIED\n\r");
   return SharedFile(stream_on(outcome.fd, mode->stream_mode));
 }
@@ -193,8 +225,9 @@ SharedFile myopen(const std::string& path, const char* mode, int share_flag) {
   OpenRequest request{};
   std::string stream_mode;
   FILE* stream = nullptr;
+  Wait wait{false, path.c_str()};
   if (parse_stream_mode(used, myopen_lock(share_flag), request, stream_mode))
-    stream = stream_on(open_with_retries(host_file(path), request, true).fd, stream_mode.c_str());
+    stream = stream_on(open_waiting(host_file(path), request, true, wait).fd, stream_mode.c_str());
   if (!stream) od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED\n\r");
   return SharedFile(stream);
 }

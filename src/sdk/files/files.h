@@ -1,7 +1,9 @@
 // Shared file access between nodes: every data file is opened, used and closed within one operation,
-// under a lock that stands for the DOS sharing mode, retried on collision.
+// under a lock that stands for the DOS sharing mode; an open that finds another node holding the file
+// waits its turn.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,12 +31,27 @@ bool close_file(SharedFile& file);
 // opened, when given, gets what fd has open.
 bool path_names_open_file(const std::string& path, int fd, struct stat* opened = nullptr);
 
+// How long an open waits its turn for a file other nodes hold before it gives up. A node holds a file
+// for one read and write, well under a millisecond, but a node that loses the processor meanwhile holds
+// it for as long as the scheduler keeps it waiting, and on a busy machine dozens of nodes may queue for
+// one file (a burst of games ending, the first callers of a new day). At eight busy processes per core,
+// sixty-four nodes making 500 updates each of the score file waited at most 3.5 s for one of them, and
+// thirty-two in the slower sanitizer build up to 9 s; work an open gives up on is lost (a score, an
+// action, a record save), so the wait is many times that.
+constexpr int64_t kSharedFileDeadlineMs = 60'000;
+// A wait that lasts as long as the retries of an open used to (eight pauses of 50 ms) shows the
+// collision notice: the caller sees why a moment passes.
+constexpr int64_t kCollisionNoticeMs = 400;
+
 // Opens path with a sharing request (0x40 read/deny none, 1 read/deny write, 0x10 update/exclusive),
-// creating a missing file; retries collisions and shows the collision and access-denied notices. Both
-// opens take only a regular file and never wait in the open: anything else fails like a missing file.
+// creating a missing file. A file another node holds is waited for in turn, with the collision notice
+// after kCollisionNoticeMs; once kSharedFileDeadlineMs have passed the caller sees the access-denied
+// notice and the log says which file and how long, and there is no stream. Both opens take only a
+// regular file and never wait in the open: anything else fails like a missing file.
 SharedFile gopen(const std::string& path, int open_flags, int share);
 // Opens a stream with a mode string and a sharing flag (0x20 deny write, 0x10 deny read and write);
-// "r+b"/"r+t" on a missing file become "w+b"/"w+t". Retries every failure.
+// "r+b"/"r+t" on a missing file become "w+b"/"w+t". Waits for a held file as gopen does (without the
+// collision notice), and tries other failures again for as long as an open used to.
 SharedFile myopen(const std::string& path, const char* mode, int share_flag);
 
 // The path of an existing file found without regard to the case of its name (host files come from
@@ -46,11 +63,9 @@ bool file_exists(const std::string& path);
 // Deletes a file found without regard to the case of its name; false when there was none.
 bool remove_host_file(const std::string& path);
 
-// Counts one more failed attempt at a file another node holds: true when another attempt follows (after
-// a pause before every tenth), false once the 81 attempts of a shared open are used up.
-bool retry_after_collision(int& failures);
-// Takes the lock that stands for a sharing mode on an open descriptor, without waiting: F_RDLCK for
-// deny write (other readers welcome), F_WRLCK for deny read and write. Returns 0, or the errno
-// (EAGAIN or EACCES: another node holds a conflicting lock, the DOS "access denied").
-int take_share_lock(int fd, short lock_type);
+// Takes the lock that stands for a sharing mode on an open descriptor: F_RDLCK for deny write (other
+// readers welcome), F_WRLCK for deny read and write. While another node holds a conflicting lock it
+// waits in line for up to wait_ms (0: not at all). Returns 0, or the errno (EAGAIN or EACCES: another
+// node still holds the file after the whole wait, the DOS "access denied").
+int take_share_lock(int fd, short lock_type, int64_t wait_ms);
 // The lock every open takes is igm().share_lock; tests point it elsewhere to stage collisions.

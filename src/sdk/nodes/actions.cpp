@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "door/door.h"
+#include "sdk/core/log_line.h"
 #include "sdk/files/files.h"
 #include "sdk/nodes/presence.h"
 #include "sdk/records/lord_mail.h"
@@ -21,7 +23,6 @@
 namespace {
 
 constexpr int kChatRecordSize = 360;  // three texts of 120 bytes
-constexpr int kOpenAttempts = 5;      // a receiver that keeps renaming the file away is given up on
 
 template <class Io, class Record>
 void action_fields(Io& io, Record& r) {
@@ -52,21 +53,34 @@ bool on_line(int node_number, int chat_only) {
   return chat_only ? file_exists(NodeFile("INCHAT", node_number)) : NodeOnLine(node_number);
 }
 
-// Appends whole records to a file of fixed-size records, dropping a cut record at its end first.
+// Records that could not be delivered: the sender's caller is told, and the log says why.
+bool not_delivered(const std::string& path, const char* why) {
+  od_printf("`BRIGHT RED`ERROR WRITING %s\n\r", path.c_str());
+  log_line("ERROR Writing: %s: %s; the records were not delivered", path.c_str(), why);
+  return false;
+}
+
+// Appends whole records to a file of fixed-size records, dropping a cut record at its end first. The
+// receiver takes the file away (renames it) to read it: a sender that opened it before then finds it
+// gone once it holds it, and opens the new one, for as long as a shared open would wait.
 bool append_records(const std::string& path, const unsigned char* bytes, size_t size, size_t record_size) {
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+  const int64_t begun = od_msec();
+  for (;;) {
     SharedFile file = gopen(path, G_BINARY | G_APPEND | G_NODE_FILE, SH_DENYRD_WR);
-    if (!file) return false;
-    if (!path_names_open_file(path, ::fileno(file.get()))) continue;
+    if (!file) return false;  // the open has told the caller and the log
+    if (!path_names_open_file(path, ::fileno(file.get()))) {
+      if (od_msec() - begun >= kSharedFileDeadlineMs) return not_delivered(path, "taken away each time it was opened");
+      continue;
+    }
     struct stat info {};
     if (::fstat(::fileno(file.get()), &info) == 0 && info.st_size % static_cast<off_t>(record_size) != 0) {
       if (::ftruncate(::fileno(file.get()), info.st_size - info.st_size % static_cast<off_t>(record_size)) != 0)
-        return false;
+        return not_delivered(path, std::strerror(errno));
     }
     bool written = std::fwrite(bytes, 1, size, file.get()) == size;
-    return close_file(file) && written;
+    if (close_file(file) && written) return true;
+    return not_delivered(path, "the write failed");
   }
-  return false;
 }
 
 bool send_to_node(int node_number, const ActionRecord& record) {

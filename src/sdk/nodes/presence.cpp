@@ -36,6 +36,10 @@ void take_text(char (&out)[N], const unsigned char* field, size_t field_bytes) {
 
 bool held_by_another(int error) { return error == EAGAIN || error == EACCES; }
 
+// A visit that ends removes its file once; a file that is gone again each time this node has locked it
+// is given up on.
+constexpr int kMaxReopens = 80;
+
 }  // namespace
 
 void EncodePresence(const PresenceRecord& record, unsigned char (&bytes)[PresenceRecord::kSize]) {
@@ -59,13 +63,19 @@ bool NodeClaimed() { return static_cast<bool>(igm().presence.file); }
 NodeClaim ClaimNode() {
   if (NodeClaimed()) return NodeClaim::kClaimed;
   std::string path = presence_path();
-  for (int failures = 0;;) {
+  // A live visit holds its node for the whole visit: a start waits no longer for it than a shared
+  // open's retries used to last.
+  for (int reopened = 0;; ++reopened) {
     // A link in the file's place is not written through: the file it names is not this node's.
     OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW));
     if (!file) return NodeClaim::kFailed;
-    int error = igm().share_lock(file.get(), F_WRLCK);
+    int error = igm().share_lock(file.get(), F_WRLCK, kCollisionNoticeMs);
+    if (error != 0) {
+      errno = error;
+      return held_by_another(error) ? NodeClaim::kInUse : NodeClaim::kFailed;
+    }
     struct stat opened;
-    if (error == 0 && path_names_open_file(path, file.get(), &opened)) {
+    if (path_names_open_file(path, file.get(), &opened)) {
       igm().presence.path = path;
       igm().presence.device = static_cast<uint64_t>(opened.st_dev);
       igm().presence.inode = static_cast<uint64_t>(opened.st_ino);
@@ -74,12 +84,7 @@ NodeClaim ClaimNode() {
       return NodeClaim::kClaimed;
     }
     // Locked, but the visit that held it removed it meanwhile: the node is free, under a new file.
-    if (error != 0 && !held_by_another(error)) {
-      errno = error;
-      return NodeClaim::kFailed;
-    }
-    // Tried as long as a shared open is tried.
-    if (!retry_after_collision(failures)) return error == 0 ? NodeClaim::kFailed : NodeClaim::kInUse;
+    if (reopened == kMaxReopens) return NodeClaim::kFailed;
   }
 }
 
@@ -114,7 +119,7 @@ bool WritePresence() {
   bool written = ::pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record) &&
                  ::ftruncate(fd, sizeof record) == 0;
   // From now on other nodes may read who is here; a second start still finds the node held.
-  igm().share_lock(fd, F_RDLCK);
+  igm().share_lock(fd, F_RDLCK, 0);
   return written;
 }
 

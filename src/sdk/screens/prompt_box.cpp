@@ -59,6 +59,12 @@ void PromptFrame::line(int number, const char* text) const {
 
 void PromptFrame::place(int number) const { od_set_cursor(top_ + number, kTextColumn); }
 
+void ShowPromptBox(const char* line1, const char* line2, int position) {
+  PromptFrame frame(kChoiceTitle, position);
+  frame.line(1, line1);
+  frame.line(2, line2);
+}
+
 char PromptBox(const char* line1, const char* line2, const char* keys, int position) {
   PromptFrame frame(kChoiceTitle, position);
   frame.line(1, line1);

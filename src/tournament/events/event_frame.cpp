@@ -1,9 +1,11 @@
 #include "tournament/events/event_frame.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "door/door.h"
+#include "sdk/core/format.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
@@ -12,26 +14,29 @@
 
 namespace {
 
-constexpr const char* kStartKeys = "\n\rQ ";
+// A box's two lines; the line that shows a price is a format.
+struct BoxText {
+  const char* line1;
+  const char* line2;
+};
 
-constexpr const char* kRentQuestion = "You would look real silly joining this event...";
-constexpr const char* kRentOffer =
-    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?";
-constexpr const char* kRentTooPoor = "Who are you fooling?  You don't have enough for the rent!";
-constexpr const char* kRentHurryAway = "Press any key to hurry away";
-
-constexpr const char* kFeeAsked = "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.";
-constexpr const char* kFeeQuestion =
-    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?";
-constexpr const char* kFeeTooPoor = "You do not have enough gold on hand to cover the entry fee!";
-constexpr const char* kFeeComeBack = "Come back when you have enough gold.  Press any key";
+constexpr BoxText kRentOffer = {
+    "You would look real silly joining this event...",
+    "You don't have a horse!  Want to rent one for `bright cyan`%ld`cyan` (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)?"};
+constexpr BoxText kRentTooPoor = {"Who are you fooling?  You don't have enough for the rent!",
+                                  "Press any key to hurry away"};
+constexpr BoxText kFeeAsked = {
+    "You must pay a fee of `bright cyan`%ld`cyan` gold to participate in this event.",
+    "Do you pay the fee (`bright cyan`Y`cyan`/`bright cyan`n`cyan`) or `bright cyan`q`cyan`)uit?"};
+constexpr BoxText kFeeTooPoor = {"You do not have enough gold on hand to cover the entry fee!",
+                                 "Come back when you have enough gold.  Press any key"};
 
 constexpr const char* kNoAnsiApology[] = {
     "Sorry, but this game requires the use of ANSI graphics, please\n\r",
     "enjoy the rest of The Realm of Kelmora\n\r\n\r",
 };
 
-constexpr const char* kClosingPrompt = "Press the spacebar to continue";
+constexpr const char* kFeeForLostScore = "The entry fee of %ld gold for %s was taken, but the score %d could not be recorded";
 
 bool is_enter(char key) { return key == '\r' || key == '\n'; }
 
@@ -41,10 +46,10 @@ PlayerRecord& caller() { return igm().player; }
 bool rent_horse() {
   if (caller().horse == 1) return true;
   int32_t price = HorseRent(caller().level);
-  std::snprintf(igm().prompt, sizeof igm().prompt, kRentOffer, static_cast<long>(price));
-  if (PromptBox(kRentQuestion, igm().prompt, "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
+  std::string offer = format_string(kRentOffer.line2, static_cast<long>(price));
+  if (PromptBox(kRentOffer.line1, offer.c_str(), "YN\n\r", PROMPT_MIDDLE) == 'N') return false;
   if (caller().gold < price) {
-    PromptBox(kRentTooPoor, kRentHurryAway, "ANY", PROMPT_MIDDLE);
+    PromptBox(kRentTooPoor.line1, kRentTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return false;
   }
   caller().gold -= price;
@@ -70,6 +75,12 @@ void refuse_without_ansi() {
   g_pause();
 }
 
+// The closing box over the game's last picture. False when the caller left with Q.
+bool close_game(const ClosingBox& box, const GameResult& result) {
+  if (box.wait_ms > 0) mswait(box.wait_ms);
+  return PromptBox(result.score_line.c_str(), box.prompt, box.keys, PROMPT_MIDDLE) != 'Q';
+}
+
 }  // namespace
 
 int32_t EntryFee(int16_t level) {
@@ -81,11 +92,11 @@ int32_t HorseRent(int16_t level) { return static_cast<int16_t>((level - 1) ^ 200
 
 int QarnAirEntryFee() {
   int32_t fee = EntryFee(caller().level);
-  std::snprintf(igm().prompt, sizeof igm().prompt, kFeeAsked, static_cast<long>(fee));
-  char key = PromptBox(igm().prompt, kFeeQuestion, "YNQ\r\n", PROMPT_MIDDLE);
+  std::string asked = format_string(kFeeAsked.line1, static_cast<long>(fee));
+  char key = PromptBox(asked.c_str(), kFeeAsked.line2, "YNQ\r\n", PROMPT_MIDDLE);
   if (key != 'Y' && !is_enter(key)) return 0;
   if (caller().gold < fee) {
-    PromptBox(kFeeTooPoor, kFeeComeBack, "ANY", PROMPT_MIDDLE);
+    PromptBox(kFeeTooPoor.line1, kFeeTooPoor.line2, "ANY", PROMPT_MIDDLE);
     return 0;
   }
   caller().gold -= fee;
@@ -98,7 +109,8 @@ int IntroduceEvent(const EventIntro& intro) {
   if (od_control.user_ansi) od_set_cursor(intro.text_row, 1);
   if (intro.horse_needed && !rent_horse()) return 0;
   if (od_control.user_ansi && intro.text_row_after_rent > 0) od_set_cursor(intro.text_row_after_rent, 1);
-  for (const char* line : intro.lines) od_printf("%s", line);
+  od_printf("%s", intro.text);
+  od_printf("%s", intro.question);
   char key = GetMenu();
   if (intro.blank_line_after_answer) od_printf("\n\r");
   if (key == 'Q') return 0;
@@ -106,27 +118,22 @@ int IntroduceEvent(const EventIntro& intro) {
   return 1;
 }
 
-void PlayEvent(const EventFrame& event) {
-  if (IntroduceEvent(event.intro) != 1) return;
+void PlayEvent(const Event& event) {
+  const EventFrame& frame = *event.frame;
+  if (IntroduceEvent(frame.intro) != 1) return;
   for (;;) {
     if (QarnAirEntryFee() != 1) return;
-    int16_t event_number = event.choose_event ? event.choose_event() : event.event_number;
-    if (event.needs_ansi && !od_control.user_ansi) {
+    EventNumber table = frame.choose_table ? frame.choose_table() : event.number;
+    if (frame.needs_ansi && !od_control.user_ansi) {
       refuse_without_ansi();
       continue;
     }
-    GameResult result = event.play(event_number);
-    if (!result.played) return;
-    PromptBox(result.score_line.c_str(), kClosingPrompt, "\n\r ", PROMPT_MIDDLE);
-    UpdateQarnAirScores(event_number, result.score);
+    GameRecord record;  // every game is played as data (replay.h); nothing keeps the recording yet
+    GameResult result = RecordGame(frame.play, table, record);
+    if (!result.record || !close_game(frame.closing, result)) return;
+    // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
+    if (!UpdateQarnAirScores(table, result.score, event.title(table)))
+      log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), event.title(table), result.score);
     g_clr_scr();
   }
-}
-
-bool StartPrompt(const char* background, const char* line1, const char* line2, int position) {
-  if (background) {
-    g_clr_scr();
-    g_send_file(background);
-  }
-  return PromptBox(line1, line2, kStartKeys, position) != 'Q';
 }

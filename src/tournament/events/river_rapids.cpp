@@ -4,29 +4,26 @@
 // the screen's edges and narrows every 15 lines until the raft must hit a bank.
 #include "tournament/events/river_rapids.h"
 
-#include <cstdio>
 #include <string>
 
 #include "door/door.h"
 #include "sdk/core/bounded.h"
-#include "sdk/screens/key_wait.h"
-#include "sdk/core/module.h"
-#include "sdk/screens/prompts.h"
+#include "sdk/core/format.h"
 #include "sdk/core/random.h"
+#include "sdk/screens/key_wait.h"
+#include "sdk/screens/prompt_box.h"
 #include "sdk/screens/screens.h"
-#include "tournament/events/event_frame.h"
+#include "tournament/events/play.h"
 
 namespace {
 
 // ---- Texts ----
 
-constexpr const char* kIntroLines[] = {
-    "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r",
-    "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r",
-    kMarshallAsks,
-};
+// The introduction, before the marshall's question.
+constexpr const char* kIntroText =
+    "`green`\n\rYou approach the river and pick out a raft.  Hoping \n\r"
+    "your past experiences will help you succeed today, you climb in and wait.\n\r\n\r";
 constexpr const char* kShoveOff = "You shove off and prepare for a wild ride.";
-constexpr const char* kReady = "Press the spacebar when you are ready to begin or `bright cyan`q`cyan`)uit.";
 constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan` (`bright cyan`%d`cyan` feet).";
 constexpr const char* kHitTheBank = "`bright red`       You hit the river bank!!!\n\r\n\r";
 constexpr const char* kMadeIt = "`green`You made it `bright green`%d`green` feet down the river.\n\r";
@@ -34,6 +31,11 @@ constexpr const char* kPressEnter = "`Green`Press `bright green`<Enter/Return>`g
 // The key that steers toward the middle, printed black on black a step back: "\b4" or "\b6".
 constexpr const char* kHint = "`black on black`%s%c";
 constexpr const char* kStepBack = "\b";
+
+// The terminal's own cursor codes, as the river's rules have them: the kit places the cursor only by
+// row and column, and the river draws where the terminal's scrolling has put it.
+constexpr const char* kSaveCursor = "\x1b[s";
+constexpr const char* kRestoreCursor = "\x1b[u";
 
 // ---- Colours (foreground, background) ----
 
@@ -49,13 +51,37 @@ constexpr char kTrees[] = {'\x06', '\x05', '\x9D'};            // spade, club, y
 constexpr int kNarrowEvery = 15;
 constexpr int kRightWoodsEnd = 74;
 constexpr int kFirstColumn = 1, kLastColumn = 75;
+constexpr int kLineMs = 150;
+
+// ---- State ----
+
+// Per run.
+struct Run {
+  int16_t left = 30;       // column of the left bank
+  int16_t right = 54;      // column of the right bank
+  int16_t raft = 42;       // column of the raft
+  int16_t drift = 1;       // the river drifts 1 right, 0 left
+  int16_t bend_count = 0;  // lines since the river last narrowed
+  int32_t feet = 0;        // lines survived
+};
 
 bool ansi() { return od_control.user_ansi; }
 
 void colour(Colour c) { od_set_color(c.foreground, c.background); }
 
-void send_sequence(const std::string& bytes) {
-  for (char c : bytes) od_emulate(c);
+// A cursor move of `columns` (one digit, or two with `two_digits`) in `direction`: C forward, D back.
+void move_cursor(int columns, bool two_digits, char direction) {
+  std::string digits = two_digits ? format_string("%d%d", columns / 10, columns % 10) : std::to_string(columns);
+  od_disp_emu(("\x1b[" + digits + direction).c_str(), true);
+}
+
+// Moves the cursor n columns to the right (a plain caller gets n blanks); nothing when n <= 0.
+void SpaceRight(int n) {
+  if (n <= 0) return;
+  if (ansi())
+    move_cursor(n, true, 'C');
+  else
+    od_repeat(' ', static_cast<uint8_t>(n));
 }
 
 // Trees are green four times in five; the rest bright green or brown, half and half.
@@ -74,7 +100,7 @@ int woods(int until, int last) {
     colour(kTreeColours[pick()]);
     int skip = g_rand(7);
     pos += skip;
-    if (skip > 0) send_sequence("\x1b[" + std::to_string(skip) + "C");
+    if (skip > 0) move_cursor(skip, false, 'C');
     moved += skip;
     if (pos <= last) {
       od_putch(kTrees[pick()]);
@@ -86,7 +112,7 @@ int woods(int until, int last) {
 }
 
 // 2. The banks and the raft; the water between is skipped, not painted.
-void river(const river_rapids::Run& run) {
+void river(const Run& run) {
   const char* bank = run.drift == 1 ? "\\" : "/";
   colour(kWater);
   SpaceRight(run.left - 1);
@@ -102,15 +128,15 @@ void river(const river_rapids::Run& run) {
 
 // 11. The raft of the line just drawn is taken away, so only the newest line shows one.
 void erase_raft(int old_right, int old_raft) {
-  int back = old_right - old_raft + 1;
-  send_sequence("\x1b[s\x1b[" + std::to_string(back / 10) + std::to_string(back % 10) + "D");
+  od_disp_emu(kSaveCursor, true);
+  move_cursor(old_right - old_raft + 1, true, 'D');
   colour(kUnseen);
   od_putch(' ');
-  send_sequence("\x1b[u");
+  od_disp_emu(kRestoreCursor, true);
 }
 
 // 6. to 8. The river drifts, reverses now and then, narrows, and turns back at the screen's edges.
-void river_moves(river_rapids::Run& run) {
+void river_moves(Run& run) {
   if (g_rand(99) < 20) {
     run.drift = static_cast<int16_t>(1 - run.drift);
   } else {
@@ -136,8 +162,39 @@ void river_moves(river_rapids::Run& run) {
   }
 }
 
-// 3. The raft hit a bank: the node catches up with the others, then the crash picture.
-int16_t crash(const river_rapids::Run& run) {
+// One line of the river (each step as numbered in the rules of the river). False when the raft hit a bank.
+bool Frame(Run& run) {
+  if (ansi()) {  // 1. the left woods
+    od_disp_emu(kSaveCursor, true);
+    woods(run.left - 1, run.left);
+    od_disp_emu(kRestoreCursor, true);
+  }
+  river(run);    // 2.
+  if (ansi()) {  // 3. the right woods, and the key that steers toward the middle, unseen
+    od_disp_emu(kSaveCursor, true);
+    int moved = woods(kRightWoodsEnd - run.right, kRightWoodsEnd - run.right);
+    char key = run.raft - run.left > run.right - run.raft ? '4' : '6';
+    // The hint steps back onto the woods; with no woods drawn that would be the bank itself.
+    od_printf(kHint, moved > 0 ? kStepBack : "", key);
+    od_disp_emu(kRestoreCursor, true);
+  }
+  int old_right = run.right, old_raft = run.raft;  // 4.
+  for (char key; (key = PlayKey()) != 0;) {         // 5. every waiting key
+    if (key == '4') --run.raft;
+    if (key == '6') ++run.raft;
+  }
+  river_moves(run);  // 6. to 8.
+  if (run.raft <= run.left || run.raft >= run.right) return false;  // 9.
+  PlayPause(kLineMs);  // 10.
+  ++run.feet;
+  if (ansi()) erase_raft(old_right, old_raft);  // 11.
+  od_printf("\r\n");  // 12. the terminal scrolls
+  return true;
+}
+
+// 3. The raft hit a bank: the node catches up with the others, then the crash picture. The feet
+// survived, or 0 when that count is exactly 1.
+int16_t crash(const Run& run) {
   NodeUpkeep();
   g_clr_scr();
   g_send_file("SIBL0030");
@@ -146,85 +203,40 @@ int16_t crash(const river_rapids::Run& run) {
   int16_t feet = bounded<int16_t>(run.feet);
   od_printf(kMadeIt, feet);
   od_printf("%s", kPressEnter);
-  od_get_answer("\n\r");
+  PlayAnswer("\n\r");
   return static_cast<int16_t>(feet == 1 ? 0 : feet);
 }
 
-// The cursor goes to the top twice (there is no horse to rent between); the instructions are for every
-// caller, as the river plays in plain text too.
-constexpr EventIntro kRiverIntro = {"QARNRIVR", "RIVRINST", kIntroLines, false, 1, 1, kRequiresAnsi, true};
-
-// The start prompt stands over whatever the screen shows; five points a foot.
-GameResult play_river(int16_t) {
-  GameResult result;
-  if (!StartPrompt(nullptr, kShoveOff, kReady, PROMPT_MIDDLE)) return result;
-  result.played = true;
-  int16_t feet = RiverRapids();
-  result.score = river_rapids::Score(feet);
-  std::snprintf(igm().prompt, sizeof igm().prompt, kTotalScore, result.score, feet);
-  result.score_line = igm().prompt;
-  return result;
-}
-
-constexpr EventFrame kRiver = {kRiverIntro, river_rapids::kEventNumber, nullptr, false, play_river};
-
-}  // namespace
-
-int RiverInit() { return IntroduceEvent(kRiverIntro); }
-
-void RiverEvent() { PlayEvent(kRiver); }
-
-void SpaceRight(int n) {
-  if (n <= 0) return;
-  if (ansi())
-    send_sequence("\x1b[" + std::to_string(n / 10) + std::to_string(n % 10) + "C");
-  else
-    od_repeat(' ', static_cast<uint8_t>(n));
-}
-
-namespace river_rapids {
-
-bool Line(Run& run) {
-  if (ansi()) {  // 1. the left woods
-    send_sequence("\x1b[s");
-    woods(run.left - 1, run.left);
-    send_sequence("\x1b[u");
-  }
-  river(run);    // 2.
-  if (ansi()) {  // 3. the right woods, and the key that steers toward the middle, unseen
-    send_sequence("\x1b[s");
-    int moved = woods(kRightWoodsEnd - run.right, kRightWoodsEnd - run.right);
-    char key = run.raft - run.left > run.right - run.raft ? '4' : '6';
-    // The hint steps back onto the woods; with no woods drawn that would be the bank itself.
-    od_printf(kHint, moved > 0 ? kStepBack : "", key);
-    send_sequence("\x1b[u");
-  }
-  int old_right = run.right, old_raft = run.raft;  // 4.
-  for (char key; (key = od_get_key(false)) != 0;) {  // 5. every waiting key
-    if (key == '4') --run.raft;
-    if (key == '6') ++run.raft;
-  }
-  river_moves(run);  // 6. to 8.
-  if (run.raft <= run.left || run.raft >= run.right) return false;  // 9.
-  od_sleep(150);     // 10.
-  ++run.feet;
-  if (ansi()) erase_raft(old_right, old_raft);  // 11.
-  od_printf("\r\n");  // 12. the terminal scrolls
-  return true;
-}
-
-int16_t Score(int32_t feet) { return bounded<int16_t>(5 * static_cast<int64_t>(feet)); }
-
-}  // namespace river_rapids
-
-int16_t RiverRapids() {
-  river_rapids::Run run;
+// One river, from the start picture to the crash: the feet survived.
+int16_t ride() {
+  Run run;
   g_clr_scr();
   colour(kWater);
-  g_srand(static_cast<uint32_t>(od_msec()));
+  g_srand(static_cast<uint32_t>(PlayMsec()));
   g_send_file("SIBL0001");
   od_printf("\n\r");
-  while (river_rapids::Line(run)) {
+  while (Frame(run)) {
   }
   return crash(run);
 }
+
+// The start prompt stands over whatever the screen shows; five points a foot.
+GameResult Play(EventNumber) {
+  if (!StartPrompt(nullptr, kShoveOff, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
+  int16_t feet = ride();
+  int16_t score = RiverScore(feet);
+  return {.record = true, .score = score, .score_line = format_string(kTotalScore, score, feet)};
+}
+
+}  // namespace
+
+const EventFrame kRiverRapids = {
+    // The cursor goes to the top twice (there is no horse to rent between); the instructions are for
+    // every caller, as the river plays in plain text too.
+    .intro = {.screen = "QARNRIVR", .instruction_screen = "RIVRINST", .text = kIntroText, .text_row = 1,
+              .text_row_after_rent = 1, .instructions_for_everyone = true},
+    .needs_ansi = false,
+    .play = Play,
+};
+
+int16_t RiverScore(int32_t feet) { return bounded<int16_t>(5 * static_cast<int64_t>(feet)); }

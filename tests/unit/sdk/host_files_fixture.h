@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/kit.h"
 #include "kit_fixture.h"
 #include "live_visit.h"
 #include "sdk/nodes/actions.h"
@@ -80,6 +83,36 @@ inline void full_disk_for(const std::string& name) {
     ::dup2(full, fd);
     ::close(full);
   };
+}
+
+// Another node that holds every file for ever: a wait for it passes the whole time asked on the kit's
+// clock, and the file is still held (the promise of take_share_lock).
+inline int always_held(int, short, int64_t wait_ms) {
+  door::kit_clock().sleep_ms(wait_ms);
+  return EAGAIN;
+}
+
+// Another node that holds every file until the kit's clock reads held_until_ms, then lets go.
+inline int64_t held_until_ms = 0;
+inline int held_for_a_while(int fd, short lock_type, int64_t wait_ms) {
+  int64_t now = door::kit_clock().monotonic_ms();
+  if (now < held_until_ms) {
+    if (now + wait_ms < held_until_ms) return always_held(fd, lock_type, wait_ms);
+    door::kit_clock().sleep_ms(held_until_ms - now);
+  }
+  return take_share_lock(fd, lock_type, 0);
+}
+
+// Another node that holds one file for ever, the one whose name ends in held_file; every other file is free.
+inline std::string held_file;
+inline int only_held_file_held(int fd, short lock_type, int64_t wait_ms) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = ::readlink(link, target, sizeof target - 1);
+  std::string path(target, length > 0 ? static_cast<size_t>(length) : 0);
+  if (path.size() >= held_file.size() && path.compare(path.size() - held_file.size(), held_file.size(), held_file) == 0)
+    return always_held(fd, lock_type, wait_ms);
+  return take_share_lock(fd, lock_type, wait_ms);
 }
 
 // The host game directory and the module directory in a fresh temporary directory, on a kit whose

@@ -17,7 +17,7 @@ class LiveVisit {
   explicit LiveVisit(const std::string& path, const std::string& record = std::string(63, '\0')) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << record;
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ >= 0 && take_share_lock(fd_, F_RDLCK) != 0) end();
+    if (fd_ >= 0 && take_share_lock(fd_, F_RDLCK, 0) != 0) end();
   }
   ~LiveVisit() { end(); }
   LiveVisit(LiveVisit&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

@@ -118,14 +118,14 @@ TEST_P(AxeFrames, DrawTheirPicture) {
 INSTANTIATE_TEST_SUITE_P(
     Display, AxeFrames,
     ::testing::Values(
-        AxeFrame{"HeadLeftHandleFlat", szAxe1topANS, szAxe1botANS, {{0, kLower, kWhite}},
+        AxeFrame{"HeadLeftHandleFlat", kAxeTurns[0].top, kAxeTurns[0].bottom, {{0, kLower, kWhite}},
                  {{0, kUpper, kGrey}, {1, kUpper, kBrown}, {2, kUpper, kBrown}, {3, kUpper, kBrown}, {4, kUpper, kBrown}}},
-        AxeFrame{"HandleUprightHeadTop", szAxe2topANS, szAxe2botANS, {{2, kLower, kBrownOnGrey}, {3, kUpper, kWhite}},
+        AxeFrame{"HandleUprightHeadTop", kAxeTurns[1].top, kAxeTurns[1].bottom, {{2, kLower, kBrownOnGrey}, {3, kUpper, kWhite}},
                  {{2, kFull, kBrown}}},
-        AxeFrame{"HandleFlatHeadRight", szAxe3topANS, szAxe3botANS,
+        AxeFrame{"HandleFlatHeadRight", kAxeTurns[2].top, kAxeTurns[2].bottom,
                  {{0, kLower, kBrown}, {1, kLower, kBrown}, {2, kLower, kBrown}, {3, kLower, kBrown}, {4, kLower, kGrey}},
                  {{4, kUpper, kWhite}}},
-        AxeFrame{"HandleUprightHeadBottom", szAxe4topANS, szAxe4botANS, {{3, kFull, kBrown}},
+        AxeFrame{"HandleUprightHeadBottom", kAxeTurns[3].top, kAxeTurns[3].bottom, {{3, kFull, kBrown}},
                  {{2, kLower, kWhite}, {3, kUpper, kBrownOnGrey}}}),
     [](const ::testing::TestParamInfo<AxeFrame>& info) { return std::string(info.param.name); });
 

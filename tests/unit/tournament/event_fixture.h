@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "sdk/screens/screens.h"
+#include "tournament/events/event_list.h"
 #include "tournament_fixture.h"
 
 class EventTest : public tournament_test::TournamentFiles {
@@ -40,9 +42,21 @@ class EventTest : public tournament_test::TournamentFiles {
   // The caller's best-ten entries of an event's table.
   tournament_test::Entries table(int event) const { return tournament_test::record_entries(scores(), event); }
 
-  // One visit to an event from its entry: no instructions, one game paid, `play` while the game runs,
-  // every box and pause answered, then no second game. The closing box's score line is kept.
-  void run_event(void (*entry)(), std::function<std::string()> play) {
+  // The list's line of the event that keeps a table.
+  static const Event& event_of(EventNumber table) {
+    for (const Event& event : TournamentEvents())
+      if (event.owns(table)) return event;
+    throw std::logic_error("no event keeps that table");
+  }
+  // One game of an event on its own, from its start prompt to its result, `play` deciding the keys.
+  GameResult play_game(EventNumber table, std::function<std::string()> play) {
+    caller.decide(std::move(play));
+    return event_of(table).frame->play(table);
+  }
+
+  // One visit to an event from the courtyard: no instructions, one game paid, `play` while the game
+  // runs, every box and pause answered, then no second game. The closing box's score line is kept.
+  void run_event(EventNumber table, std::function<std::string()> play) {
     int fees = 0;
     caller.decide([this, play, &fees]() -> std::string {
       // Boxes first: the introduction's question stays on the screen under the fee's box.
@@ -57,7 +71,7 @@ class EventTest : public tournament_test::TournamentFiles {
       if (screen_shows("Do you need instructions")) return "n";
       return play();
     });
-    entry();
+    PlayEvent(event_of(table));
   }
 
   // The caller who watches the screen: caller.decide(...) says what they type at each wait.

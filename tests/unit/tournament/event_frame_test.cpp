@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tournament/events/event_frame.h"
+#include "tournament/events/play.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
 
@@ -10,26 +11,31 @@ using namespace tournament_test;
 
 namespace {
 
-constexpr int16_t kTable = EVENT_WALL_SCALING;
+constexpr EventNumber kTable = EVENT_WALL_SCALING;
 constexpr int16_t kCaller = 2;
 constexpr char kSentinel = '#';  // typed after each script; the event must leave it unread
 
-constexpr const char* kIntroLines[] = {"`green`\n\rThe test range lies before you.\n\r", kMarshallAsks};
+constexpr const char* kIntroText = "`green`\n\rThe test range lies before you.\n\r";
 
 // The test game: every key up to Enter is a hit worth 10.
-GameResult counting_game(int16_t) {
+GameResult counting_game(EventNumber) {
   if (!StartPrompt("TESTBACK", "Hit as often as you can.", "Press the spacebar when you are ready to begin", 0))
     return {};
-  GameResult result;
-  result.played = true;
-  for (char key = od_get_key(true); key != '\r' && key != 0; key = od_get_key(true)) result.score += 10;
+  GameResult result{.record = true};
+  for (char key = PlayWaitKey(); key != '\r' && key != 0; key = PlayWaitKey()) result.score += 10;
   result.score_line = "Your total score is `bright cyan`" + std::to_string(result.score);
   return result;
 }
 
-const EventFrame kOnFoot = {{"TESTINTR", "TESTINST", kIntroLines}, kTable, nullptr, true, counting_game};
-const EventFrame kOnHorseback = {{"TESTINTR", "TESTINST", kIntroLines, true, 8, 10}, kTable, nullptr, true,
-                                 counting_game};
+constexpr EventIntro kIntro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .text = kIntroText};
+const EventFrame kOnFootFrame = {.intro = kIntro, .play = counting_game};
+const EventFrame kOnHorsebackFrame = {
+    .intro = {.screen = "TESTINTR", .instruction_screen = "TESTINST", .text = kIntroText, .horse_needed = true,
+              .text_row = 8, .text_row_after_rent = 10},
+    .play = counting_game,
+};
+const Event kOnFoot = {.key = 'T', .number = kTable, .name = "Test Range", .frame = &kOnFootFrame};
+const Event kOnHorseback = {.key = 'T', .number = kTable, .name = "Test Range", .frame = &kOnHorsebackFrame};
 
 TEST(EntryFee, DoublesWithEachLevel) {
   const int32_t fees[] = {10, 20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 10240, 20480};
@@ -127,7 +133,7 @@ class FrameScreens : public TournamentFiles {
 TEST_F(FrameScreens, TheIntroductionIsWrittenOverItsPicture) {
   host_test::write_bytes(module_dir + "TESTINTR.ANS", "\x1b[2J\x1b[20;40HTHE-RANGE");
   type_keys("\rq");  // rents with Enter, then quits at the question
-  EXPECT_EQ(IntroduceEvent(kOnHorseback.intro), 0);
+  EXPECT_EQ(IntroduceEvent(kOnHorsebackFrame.intro), 0);
   EXPECT_EQ(row_text(11), "The test range lies before you.") << "placed at row 10 after the rent";
   EXPECT_EQ(row_text(12).substr(0, 18), "The marshall asks,");
   EXPECT_EQ(row_text(20).substr(39), "THE-RANGE");
@@ -137,7 +143,7 @@ TEST_F(FrameScreens, TheIntroductionIsWrittenOverItsPicture) {
 TEST_F(FrameScreens, InstructionsForAnAnsiCaller) {
   host_test::write_bytes(module_dir + "TESTINST.ANS", "\x1b[2JHOW-TO-PLAY");
   type_keys("yx#");
-  EXPECT_EQ(IntroduceEvent(kOnFoot.intro), 1);
+  EXPECT_EQ(IntroduceEvent(kOnFootFrame.intro), 1);
   EXPECT_TRUE(screen_shows("HOW-TO-PLAY"));
   EXPECT_EQ(od_get_key(true), '#') << "one key ends the instructions";
 }
@@ -146,7 +152,7 @@ TEST_F(FrameScreens, APlainCallerIsToldTheGameNeedsAnsi) {
   caller_plain();
   host_test::write_bytes(module_dir + "TESTINST.ASC", "HOW-TO-PLAY");
   type_keys("yx#");
-  EXPECT_EQ(IntroduceEvent(kOnFoot.intro), 1);
+  EXPECT_EQ(IntroduceEvent(kOnFootFrame.intro), 1);
   EXPECT_EQ(sent_text().find("HOW-TO-PLAY"), std::string::npos);
   EXPECT_NE(sent_text().find("This game requires ANSI\n\r"), std::string::npos);
   EXPECT_NE(sent_text().find("Press any key to continue"), std::string::npos);
@@ -160,7 +166,121 @@ TEST_F(FrameScreens, TheClosingBoxShowsTheGamesScoreLine) {
   EXPECT_NE(sent_text().find("Your total score is 20"), std::string::npos);
   EXPECT_NE(sent_text().find("Press the spacebar to continue"), std::string::npos);
   EXPECT_NE(sent_text().find("Congratulations!  You are now ranked #1!"), std::string::npos);
-  EXPECT_NE(sent_text().find("Rankings for event: Wall Scaling"), std::string::npos);
+  EXPECT_NE(sent_text().find("Rankings for event: Test Range"), std::string::npos);
+}
+
+// ---- Events that close differently ----
+
+constexpr const char* kContinueOrQuit = "Press the spacebar to continue or `bright cyan`q`cyan`)uit";
+
+const EventFrame kMayLeaveAtTheEnd = {
+    .intro = kIntro, .play = counting_game, .closing = {.prompt = kContinueOrQuit, .keys = "\n\rQ "}};
+int64_t game_ended_at = 0;
+GameResult timed_game(EventNumber table) {
+  GameResult result = counting_game(table);
+  game_ended_at = od_msec();
+  return result;
+}
+const EventFrame kTimedFrame = {.intro = kIntro, .play = timed_game};
+const EventFrame kPausesBeforeTheBox = {.intro = kIntro, .play = timed_game, .closing = {.wait_ms = 1000}};
+
+struct ClosingCase {
+  const char* name;
+  const EventFrame* frame;
+  const char* keys;
+  int recorded;        // the score in the table afterwards; 0: none
+  size_t fees_asked;
+  const char* shown;   // the closing box's second line as the caller reads it
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+// Keys: n (no instructions), y (pays), space (starts), hits and Enter, the closing box's key, then the
+// congratulation and the table's pause when the score is recorded, and n at the next fee.
+const ClosingCase kClosings[] = {
+    {"OtherTextAndKeysSpaceRecords", &kMayLeaveAtTheEnd, "ny xx\r   n", 20, 2, "Press the spacebar to continue or q)uit"},
+    {"OtherTextAndKeysEnterRecords", &kMayLeaveAtTheEnd, "ny xx\r\r  n", 20, 2, "or q)uit"},
+    {"QAtTheClosingBoxRecordsNothingAndLeaves", &kMayLeaveAtTheEnd, "ny xxx\rq", 0, 1, "or q)uit"},
+    {"QIsNoKeyOfTheUsualBox", &kOnFootFrame, "ny x\rq   n", 10, 2, "Press the spacebar to continue"},
+};
+
+class Closing : public TournamentFiles, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(Closing, RecordsOrLeaves) {
+  const ClosingCase& c = GetParam();
+  add_knights(3);
+  caller_is(kCaller);
+  igm().player.gold = 1000;
+  type_keys(c.keys);
+  type_keys(std::string(1, kSentinel));
+  PlayEvent({.key = 'T', .number = kTable, .name = "Test Range", .frame = c.frame});
+  EXPECT_EQ(od_get_key(true), kSentinel) << "the event read past its last key";
+  Entries recorded = record_entries(scores(), kTable);
+  EXPECT_EQ(recorded, (c.recorded ? Entries{{c.recorded, kCaller}} : Entries{}));
+  EXPECT_EQ(times_sent("Do you pay the fee"), c.fees_asked);
+  EXPECT_NE(sent_text().find(c.shown), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Closing, ::testing::ValuesIn(kClosings),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
+
+struct WaitCase {
+  const EventFrame* frame;
+  int64_t shortest_ms, longest_ms;
+};
+
+TEST_F(FrameScreens, AnEventThatWaitsBeforeItsBoxWaitsASecond) {
+  for (WaitCase c : {WaitCase{&kPausesBeforeTheBox, 990, 1045}, WaitCase{&kTimedFrame, 0, 0}}) {
+    int64_t box_shown = -1;
+    link.when_waiting([&] {
+      if (box_shown < 0 && screen_shows("Your total score is 10")) box_shown = clock.monotonic_ms();
+    });
+    type_keys("ny x\r");
+    // The closing box's key comes after the wait: keys typed while it lasts would be dropped by the box.
+    type_keys(" ", 2000);
+    type_keys("  n");
+    PlayEvent({.key = 'T', .number = kTable, .name = "Test Range", .frame = c.frame});
+    ASSERT_GT(box_shown, 0);
+    EXPECT_GE(box_shown - game_ended_at, c.shortest_ms);
+    EXPECT_LE(box_shown - game_ended_at, c.longest_ms);
+  }
+  EXPECT_EQ(record_entries(scores(), kTable), (Entries{{10, kCaller}}));
+}
+
+// An event with two tables asks which one after each fee; the score goes to the one chosen, under its name.
+EventNumber choose_expert() {
+  return PlayPrompt("Which range?", "N)ovice or E)xpert", "NE", 0) == 'E' ? EVENT_CROSSBOW_EXPERT
+                                                                          : EVENT_CROSSBOW_NOVICE;
+}
+
+const EventFrame kTwoRanges = {.intro = kIntro, .choose_table = choose_expert, .play = counting_game};
+constexpr TableName kRangeTables[] = {{.menu = "Range Novice"}, {.menu = "Range Expert", .title = "The Hard Range"}};
+
+TEST_F(FrameScreens, AnEventWithTwoTablesRecordsInTheOneChosen) {
+  type_keys("nyE xxx\r   n");
+  PlayEvent({.key = 'T', .number = EVENT_CROSSBOW_NOVICE, .name = "Test Ranges", .frame = &kTwoRanges,
+             .tables = kRangeTables});
+  EXPECT_TRUE(record_entries(scores(), EVENT_CROSSBOW_NOVICE).empty());
+  EXPECT_EQ(record_entries(scores(), EVENT_CROSSBOW_EXPERT), (Entries{{30, kCaller}}));
+  EXPECT_NE(sent_text().find("Rankings for event: The Hard Range"), std::string::npos);
+}
+
+// Another node holds the score table past the deadline: the caller is told, the fee stays paid (the
+// record and the gold agree), and the log says what the caller paid for a game left unrecorded.
+TEST_F(FrameScreens, AScoreThatCannotBeRecordedLeavesItsFeeInTheLog) {
+  host_test::held_file = "QARNINFO.DAT";
+  igm().share_lock = host_test::only_held_file_held;
+  type_keys("ny xx\r ");
+  type_keys(" n#", kSharedFileDeadlineMs);  // after the wait: the error's pause, then no more games
+  PlayEvent(kOnFoot);
+  EXPECT_EQ(od_get_key(true), '#');
+  EXPECT_EQ(igm().player.gold, 990);
+  EXPECT_TRUE(record_entries(scores(), kTable).empty());
+  EXPECT_NE(sent_text().find("ERROR OPENING " + score_path()), std::string::npos);
+  EXPECT_NE(log_text().find("The entry fee of 10 gold for Test Range was taken, but the score 20 could not be "
+                            "recorded"),
+            std::string::npos)
+      << log_text();
 }
 
 }  // namespace

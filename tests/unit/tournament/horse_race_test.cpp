@@ -1,30 +1,32 @@
-// The horse race on the virtual clock: whole races, single frames, the score by seconds.
+// The horse race on the virtual clock: whole races, the pace each key sets, the track scrolling past the
+// horse, the score by the seconds taken, and the whole event.
+//
+// A caller who watches decides at each frame's wait: the frame's picture is on the screen then, and what
+// the caller types is read by the next frame. The first frame waits at the moment the start prompt was
+// answered, so the caller's first look is at the second frame.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
-#include "tournament/events/horse_race.h"
 
 namespace {
 
 class HorseRaceTest : public EventTest {
  protected:
-  // Starts the race at the prompt (then types `after_start`), and watches for the finish post. At a
-  // gallop, A and L follow in turn, one at each frame once the race is on.
-  horse_race::Result race(const std::string& after_start = "", bool gallop = false) {
+  // A race: `at_prompt` typed at the start prompt (after the key that starts), then `play` at each wait.
+  GameResult race(std::function<std::string()> play, const std::string& at_prompt = "") {
     started_at = -1;
-    caller.decide([this, after_start, gallop, stride = 0]() mutable -> std::string {
+    GameResult result = play_game(EVENT_HORSE_RACE, [&]() -> std::string {
       if (prompt_open()) {
         started_at = clock.monotonic_ms();
-        return " " + after_start;
+        return " " + at_prompt;
       }
       if (cell(8, 73).ch == '<') ++posts_at_73;
-      if (gallop && started_at >= 0) return std::string(1, stride++ % 2 ? 'L' : 'A');
-      return "";
+      return play();
     });
-    horse_race::Result result = horse_race::PlayRace();
     ended_at = clock.monotonic_ms();
     return result;
   }
@@ -32,17 +34,31 @@ class HorseRaceTest : public EventTest {
   int posts_at_73 = 0;
 };
 
+std::string nothing() { return ""; }
+// A and L in turn, one at each of the race's frames: no more is typed ahead than a line's buffer holds.
+std::function<std::string()> gallop() {
+  return [stride = 0]() mutable { return std::string(1, stride++ % 2 ? 'L' : 'A'); };
+}
+
+// All 80 cells of a row, blanks and all.
+std::string cells_of(int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += static_cast<char>(door::kit().screen.cells[row - 1][column - 1].ch);
+  return text;
+}
+
 TEST_F(HorseRaceTest, NoKeyTakesFiveHundredFramesOfAQuarterSecond) {
-  horse_race::Result result = race();
-  ASSERT_TRUE(result.played);
+  GameResult result = race(nothing);
+  ASSERT_TRUE(result.record);
   EXPECT_EQ(ended_at - started_at, 500 * 250);
   // 125 seconds: 1000 - 3 x 125. On a real line each frame also takes its drawing time, so callers
   // score below that; on the virtual clock drawing takes none.
   EXPECT_EQ(result.score, 625);
+  EXPECT_EQ(result.score_line, "Your total score is `bright cyan`625`cyan`");
 }
 
 TEST_F(HorseRaceTest, TopSpeedFinishesInAboutThirteenSeconds) {
-  horse_race::Result result = race("", true);  // one key is taken each frame
+  GameResult result = race(gallop());  // one key is taken each frame
   EXPECT_GE(ended_at - started_at, 12'500);
   EXPECT_LE(ended_at - started_at, 14'000);
   EXPECT_GE(result.score, 1000 - 3 * 14);
@@ -50,109 +66,94 @@ TEST_F(HorseRaceTest, TopSpeedFinishesInAboutThirteenSeconds) {
 }
 
 TEST_F(HorseRaceTest, QEndsTheRaceWithTheSecondsSoFar) {
-  horse_race::Result result = race("q");
-  EXPECT_TRUE(result.played);
+  GameResult result = race(nothing, "q");
+  EXPECT_TRUE(result.record);
   EXPECT_EQ(result.score, 1000);
   EXPECT_EQ(ended_at - started_at, 0);
 }
 
 TEST_F(HorseRaceTest, QAtTheStartPromptPlaysNothing) {
-  caller.decide([]() { return std::string("Q"); });
-  EXPECT_FALSE(horse_race::PlayRace().played);
+  EXPECT_FALSE(play_game(EVENT_HORSE_RACE, [] { return std::string("Q"); }).record);
 }
 
 TEST_F(HorseRaceTest, TheFinishPostIsDrawnOnceInEveryRace) {
-  race("", true);
+  race(gallop());
   EXPECT_EQ(posts_at_73, 1);
   posts_at_73 = 0;
-  race("", true);
+  race(gallop());
   EXPECT_EQ(posts_at_73, 1);
 }
 
-struct HorseKeyCase {
-  const char* name;
-  int stride, speed, distance, last_distance;
-  char key;
-  int new_speed, new_stride, new_last_distance;
-};
-
-void PrintTo(const HorseKeyCase& c, std::ostream* os) { *os << c.name; }
-
-const HorseKeyCase kHorseKeys[] = {
-    {"AInTurnSpeedsUp", 0, 8, 300, 302, 'A', 9, 1, 300},
-    {"LInTurnSpeedsUp", 1, 8, 300, 302, 'l', 9, 0, 300},
-    {"InTurnAfterAPauseOnlyKeepsUp", 0, 8, 300, 305, 'A', 8, 1, 300},
-    {"StrayKeyDropsToTwo", 0, 17, 300, 301, 'X', 2, 0, 310},
-    {"AOutOfTurnIsStray", 1, 17, 300, 301, 'A', 2, 1, 310},
-    {"NoKeyAndStillPumping", 0, 8, 300, 302, 0, 8, 0, 302},
-    {"NoKeyForLongSlowsByTwo", 0, 8, 300, 306, 0, 6, 0, 306},
-    {"SlowingStopsBelowFour", 0, 3, 300, 320, 0, 3, 0, 320},
-};
-
-class HorseKey : public HorseRaceTest, public ::testing::WithParamInterface<HorseKeyCase> {};
-
-TEST_P(HorseKey, TakesOneKeyAndLeavesTheRest) {
-  const HorseKeyCase& c = GetParam();
-  od_clr_scr();
-  g_send_file("HORSBACK");
-  horse_race::Race r;
-  r.stride = static_cast<int16_t>(c.stride);
-  r.speed = static_cast<int16_t>(c.speed);
-  r.distance = static_cast<int16_t>(c.distance);
-  r.last_distance = static_cast<int16_t>(c.last_distance);
-  bool typed = false;
-  caller.decide([&]() -> std::string {
-    if (typed) return "";
-    typed = true;
-    return c.key ? std::string(1, c.key) + "Z" : "";
-  });
-  od_sleep(10);
-  int64_t before = clock.monotonic_ms();
-  ASSERT_TRUE(horse_race::Frame(r));
-  EXPECT_EQ(r.speed, c.new_speed);
-  EXPECT_EQ(r.stride, c.new_stride);
-  EXPECT_EQ(r.last_distance, c.new_last_distance);
-  EXPECT_EQ(r.distance, c.distance - 1);
-  EXPECT_EQ(clock.monotonic_ms() - before, 500 / c.new_speed);
-  if (c.key) {
-    EXPECT_EQ(od_get_key(false), 'Z');  // the next key waits for the next frame
-  }
+// Each frame takes one key (the others wait for later frames) and then waits 500 / speed ms: the waits
+// show the speed each key left. A in turn typed at the start; then, from the second frame's wait on:
+// L in turn; L out of turn typed with a stray Z (each drops the horse to a trot, one frame after the
+// other); A in turn after the stray keys (the speed only holds); a rhythm up to 7; nothing, and after
+// five steps without a key the horse loses 2 a frame down to 3.
+TEST_F(HorseRaceTest, TheWaitsFollowTheSpeedEachKeyLeaves) {
+  const std::vector<std::string> keys = {"L", "LZ", "", "A", "L", "A", "L", "A", "L"};
+  const std::vector<int64_t> expected = {166, 125, 250, 250, 250, 166, 125, 100, 83,
+                                         71,  71,  71,  71,  71,  71,  100, 166, 166};
+  std::vector<int64_t> waits;
+  int64_t last = -1;
+  size_t frame = 0;
+  race(
+      [&]() -> std::string {
+        int64_t now = clock.monotonic_ms();
+        if (last >= 0) waits.push_back(now - last);
+        last = now;
+        if (waits.size() == expected.size()) return "q";
+        return frame < keys.size() ? keys[frame++] : "";
+      },
+      "A");
+  EXPECT_EQ(waits, expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, HorseKey, ::testing::ValuesIn(kHorseKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HorseRaceTest, TheTrackScrollsPastTheHorse) {
-  od_clr_scr();
-  g_send_file("HORSBACK");
-  std::string scenery = row_text(5), ground = row_text(10);
-  horse_race::Race r;
-  r.distance = 120;  // not a multiple of 50: the scenery stands
-  horse_race::Frame(r);
-  EXPECT_EQ(row_text(5), scenery);
-  EXPECT_EQ(row_text(10).substr(0, 73), ground.substr(1, 73));
-  EXPECT_EQ(row_text(8).substr(29, 6), "  ___\"");
-  EXPECT_EQ(row_text(9).substr(29, 7), "'//  \\\\");
-  r.distance = 100;  // a multiple of 50: the scenery moves too
-  r.stride = 1;
-  horse_race::Frame(r);
-  EXPECT_EQ(row_text(5).substr(0, 74), scenery.substr(1, 74));
-  EXPECT_EQ(row_text(9).substr(29, 7), "'\\\\  //");
+  struct Picture {
+    std::string scenery, ground, horse, legs;
+  };
+  std::vector<Picture> frames;  // from the second frame on
+  race([&]() -> std::string {
+    frames.push_back({cells_of(5), cells_of(10), cells_of(8).substr(29, 6), cells_of(9).substr(29, 7)});
+    return frames.size() == 60 ? "q" : (frames.size() % 2 ? "L" : "A");
+  }, "A");
+  ASSERT_EQ(frames.size(), 60u);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].ground.substr(0, 73), frames[i - 1].ground.substr(1, 73)) << "frame " << i + 2;
+    EXPECT_EQ(frames[i].horse, "  ___\"");
+    EXPECT_EQ(frames[i].legs, i % 2 ? "'//  \\\\" : "'\\\\  //") << "frame " << i + 2;
+    // Frame n is drawn at the distance 501 - n; the scenery moves when that is a multiple of 50.
+    int distance = 501 - static_cast<int>(i + 2);
+    if (distance % 50 == 0) {
+      EXPECT_EQ(frames[i].scenery.substr(0, 73), frames[i - 1].scenery.substr(1, 73));
+    } else {
+      EXPECT_EQ(frames[i].scenery, frames[i - 1].scenery) << "frame " << i + 2;
+    }
+  }
+  EXPECT_NE(frames[48].scenery, frames[49].scenery) << "frame 51, at 450 steps to go";
 }
 
-struct ScoreCase {
-  int64_t seconds;
-  int score;
-};
-
-TEST(HorseRaceScore, ThreePointsASecondNeverBelowZero) {
-  const ScoreCase cases[] = {{0, 1000}, {13, 961}, {125, 625}, {333, 1}, {334, 0}, {400, 0}};
-  for (const ScoreCase& c : cases) EXPECT_EQ(horse_race::Score(c.seconds), c.score) << c.seconds << " s";
+// The score is 1000 less three points for every second the race took, never below 0: races that take
+// so long only happen on a clock that jumps (the test moves it on during the second frame).
+TEST_F(HorseRaceTest, ThreePointsASecondNeverBelowZero) {
+  struct Case {
+    int64_t seconds;
+    int score;
+  };
+  for (Case c : {Case{13, 961}, Case{125, 625}, Case{333, 1}, Case{334, 0}, Case{400, 0}}) {
+    int64_t start = 0;
+    GameResult result = play_game(EVENT_HORSE_RACE, [&]() -> std::string {
+      if (prompt_open()) {
+        clock.advance_to((clock.monotonic_ms() / 1000 + 1) * 1000);  // the race starts on a whole second
+        start = clock.monotonic_ms();
+        return " ";
+      }
+      clock.advance_to(start + c.seconds * 1000);
+      return "q";
+    });
+    EXPECT_EQ(result.score, c.score) << c.seconds << " s";
+  }
 }
-
-}  // namespace
-
-namespace {
 
 // ---- The whole event, from the courtyard's H ----
 
@@ -162,11 +163,10 @@ int total_of(const std::string& line, const char* pattern) {
 }
 
 TEST_F(HorseRaceTest, ARaceAtAGallopReachesTheTableAndTheFeeIsTaken) {
-  // A and L in turn, a key at each of the race's frames (no more than a line's buffer is typed ahead).
-  run_event(HorseRace, [gallop = 0]() mutable { return std::string(1, gallop++ % 2 ? 'L' : 'A'); });
+  run_event(EVENT_HORSE_RACE, gallop());
   int score = total_of(total_line, R"(Your total score is (\d+))");
   EXPECT_GE(score, 1000 - 3 * 14);
-  EXPECT_EQ(table(horse_race::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(table(EVENT_HORSE_RACE), (tournament_test::Entries{{score, kCaller}}));
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
@@ -176,7 +176,7 @@ TEST_F(HorseRaceTest, ACallerWithoutAHorseRentsOneForTheRace) {
     if (screen_shows("Want to rent one for 203")) return "y";
     return screen_shows("Do you need instructions") ? "q" : "";
   });
-  HorseRace();
+  PlayEvent(event_of(EVENT_HORSE_RACE));
   EXPECT_EQ(igm().player.gold, kGold - 203);  // (4 - 1) exclusive-or 200
   EXPECT_EQ(igm().player.horse, 0);
 }

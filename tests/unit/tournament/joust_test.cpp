@@ -1,16 +1,19 @@
-// The joust on the virtual clock: whole series played by a caller who watches the gauges, and single
-// frames and judgements from set states.
+// The joust on the virtual clock, played by callers who watch the gauges: the keys of a frame, the
+// judgement of a strike, the pace and the colours of each match, whole series and the whole event.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
-#include "tournament/events/joust.h"
 
 namespace {
 
 constexpr int kGaugeColumn = 18;
+constexpr int kMatchColours[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x01, 0x02, 0x03, 0x05};  // matches 2 to 10
+
+int target_of(int match) { return 27 - 2 * match; }
 
 class JoustTest : public EventTest {
  protected:
@@ -21,18 +24,26 @@ class JoustTest : public EventTest {
   static Gauges gauges() {
     return {number_at(20, kGaugeColumn, 2), number_at(21, kGaugeColumn, 3), number_at(22, kGaugeColumn, 2)};
   }
+  // The distance a match is judged at: the one the strike's frame shows, less that frame's gallop.
+  static int judged_distance(const Gauges& g) { return g.distance - (g.speed / 6 + g.opponent_speed / 6); }
+  // The verdict box's text.
+  static std::string verdict() { return row_text(11) + "|" + row_text(12); }
+
+  GameResult joust(std::function<std::string()> play) { return play_game(EVENT_JOUST, std::move(play)); }
 };
 
-// Rides A, L, A, L ... and strikes once the distance shows green, noting the gauges at the strike.
+// Rides A, L, A, L ... (or lets the horse trot) and strikes once the distance shown is at most `strike_at`.
 struct RhythmRider {
-  int target;
+  int strike_at;
+  bool pump = true;
   int stride = 0;
   bool struck = false;
   std::string operator()(int distance) {
-    if (distance <= target && !struck) {
+    if (distance <= strike_at && !struck) {
       struck = true;
       return " ";
     }
+    if (!pump) return "";
     stride = 1 - stride;
     return stride ? "A" : "L";
   }
@@ -40,247 +51,192 @@ struct RhythmRider {
 
 TEST_F(JoustTest, NoKeyAndTheCallerIsKnockedOff) {
   std::vector<std::string> boxes;
-  caller.decide([&]() -> std::string {
-    if (!prompt_open()) return "";
-    boxes.push_back(row_text(11) + "|" + row_text(21));
-    return " ";
-  });
-  joust::Series series = joust::PlaySeries();
-  EXPECT_TRUE(series.played);
-  EXPECT_EQ(series.score, 0);
-  EXPECT_EQ(series.match - 1, 0);
-  ASSERT_EQ(boxes.size(), 2u);  // the start prompt and the verdict
-  EXPECT_NE(boxes[1].find("You were knocked off of your horse!"), std::string::npos) << boxes[1];
-}
-
-TEST_F(JoustTest, ARhythmAndAStrikeInTheWindowWinsTheFirstMatch) {
-  RhythmRider rider{25};
-  Gauges at_strike{};
-  std::string verdict;
-  caller.decide([&]() -> std::string {
-    if (!prompt_open()) return rider(gauges().distance);
-    if (screen_shows("You knocked him off")) {
-      at_strike = gauges();
-      verdict = row_text(12);
+  std::vector<Gauges> frames;
+  GameResult result = joust([&]() -> std::string {
+    if (prompt_open()) {
+      boxes.push_back(verdict());
       return " ";
     }
-    return screen_shows("Prepare for match number") ? "Q" : " ";
+    frames.push_back(gauges());
+    return "";
   });
-  joust::Series series = joust::PlaySeries();
-  ASSERT_TRUE(rider.struck);
-  ASSERT_FALSE(verdict.empty());
-  // The distance when judged: the one shown, less this frame's gallop of both riders.
-  int distance = at_strike.distance - (at_strike.speed / 6 + at_strike.opponent_speed / 6);
-  int expected = at_strike.speed > at_strike.opponent_speed
-                     ? (25 - distance) * 25 + (at_strike.speed - at_strike.opponent_speed) * 10
-                     : (25 - distance) * 10;
-  EXPECT_GT(at_strike.speed, 15);  // the rhythm brought the horse near the top speed
-  EXPECT_EQ(series.score, expected);
-  EXPECT_NE(verdict.find("Your total score so far is " + std::to_string(expected) + " (1 wins)"), std::string::npos)
-      << verdict;
-  EXPECT_EQ(series.match - 1, 1);  // Q at the prompt of match 2: one win
+  EXPECT_TRUE(result.record);
+  EXPECT_EQ(result.score, 0);
+  EXPECT_EQ(result.score_line, "Your total score is `bright cyan`0`cyan` (`bright cyan`0`cyan` wins)");
+  ASSERT_EQ(boxes.size(), 2u);  // the start prompt and the verdict
+  EXPECT_NE(boxes[1].find("You were knocked off of your horse!"), std::string::npos) << boxes[1];
+  // Both speeds start at 2: the distance stays until one reaches 6, while the opponent, far away, spurs
+  // (the caller first sees frame 2: frame 1 waits at the moment the start key came).
+  ASSERT_GT(frames.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(frames[i].distance, 300) << "frame " << i + 2;
+    EXPECT_EQ(frames[i].speed, 2) << "frame " << i + 2;
+    EXPECT_EQ(frames[i].opponent_speed, 4 + i) << "frame " << i + 2;
+  }
+  EXPECT_EQ(frames[3].distance, 299) << "frame 5: the opponent's 6 is one column a frame";
 }
 
 TEST_F(JoustTest, QAtTheStartPromptPlaysNothing) {
-  caller.decide([]() { return std::string("q"); });
-  joust::Series series = joust::PlaySeries();
-  EXPECT_FALSE(series.played);
-  EXPECT_FALSE(screen_shows("Distance") && row_text(21).size() > kGaugeColumn);
+  GameResult result = joust([] { return std::string("q"); });
+  EXPECT_FALSE(result.record);
+  EXPECT_EQ(row_text(21).size(), 0u) << "no gauges drawn";
 }
 
-// The judgement, from a state one frame before it: the strike comes in this frame.
-struct StrikeCase {
-  const char* name;
-  int distance, speed, opponent_speed;
-  const char* verdict;
-  int score;
-};
-
-void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.name; }
-
-const StrikeCase kStrikes[] = {
-    // 27 less a gallop of 1 + 1 is 25, the target of match 1: too early.
-    {"AtExactlyTheTargetIsTooEarly", 27, 6, 6, "You jousted to early and dropped your lance!", 0},
-    {"OneInsideTheTarget", 26, 6, 6, "You knocked him off of his horse!", (25 - 24) * 10},
-    {"FasterThanTheOpponent", 28, 18, 12, "You knocked him off of his horse!", (25 - 23) * 25 + 6 * 10},
-    {"FarAwayIsTooEarly", 120, 12, 12, "You jousted to early and dropped your lance!", 0},
-};
-
-class JoustStrike : public JoustTest, public ::testing::WithParamInterface<StrikeCase> {};
-
-TEST_P(JoustStrike, IsJudgedByTheDistanceAfterTheFrame) {
-  const StrikeCase& c = GetParam();
-  od_clr_scr();
-  g_send_file("JOUSBACK");
-  joust::Match match(1);
-  match.distance = static_cast<int16_t>(c.distance);
-  match.last_distance = match.distance;
-  match.speed = static_cast<int16_t>(c.speed);
-  match.opponent_speed = static_cast<int16_t>(c.opponent_speed);
-  std::string said;
-  bool struck = false;
-  caller.decide([&]() -> std::string {
-    if (!prompt_open()) return struck ? "" : (struck = true, " ");
-    said = row_text(11);
-    return " ";
+// One key counts per frame, read when the frame begins; the frame's picture shows what it did. The
+// caller first sees frame 2 (frame 1 waits at the moment the start key came); keys typed while frame n
+// waits are read by frame n + 1.
+TEST_F(JoustTest, EachFrameTakesOneKeyAndDropsTheRest) {
+  const std::vector<std::string> keys = {"", "L", "L", "x", "Q"};
+  std::vector<Gauges> shown;
+  std::vector<std::string> legs;
+  size_t frame = 0;
+  GameResult result = joust([&]() -> std::string {
+    if (prompt_open()) return " AL";  // frame 1 reads the A and drops the L
+    shown.push_back(gauges());
+    legs.push_back(row_text(9).substr(3, 8));
+    return frame < keys.size() ? keys[frame++] : "";
   });
-  od_sleep(10);  // the strike arrives before the frame
-  ASSERT_TRUE(joust::Frame(match));
-  EXPECT_TRUE(match.lowered);
-  joust::Series series;
-  joust::Judge(series, match);
-  EXPECT_NE(said.find(c.verdict), std::string::npos) << said;
-  EXPECT_EQ(series.score, c.score);
-  EXPECT_EQ(series.won, c.score > 0);
+  ASSERT_EQ(shown.size(), keys.size()) << "Q ends the match at once: no frame after it";
+  EXPECT_EQ(shown[0].speed, 3) << "A in turn speeds up; the L typed with it went with the frame";
+  EXPECT_EQ(legs[0], "\\\\    //") << "stride 1: the legs the other way";
+  EXPECT_EQ(shown[1].speed, 3) << "no key, nothing";
+  EXPECT_EQ(shown[2].speed, 4) << "L in turn";
+  EXPECT_EQ(legs[2], "//    \\\\");
+  EXPECT_GE(shown[3].speed, 2) << "L out of turn costs up to five, never below two";
+  EXPECT_LE(shown[3].speed, 4);
+  EXPECT_EQ(legs[3], "//    \\\\") << "a key out of turn moves no leg";
+  EXPECT_GE(shown[4].speed, 2);
+  EXPECT_LE(shown[4].speed, shown[3].speed);
+  EXPECT_EQ(result.score, 0);
+  EXPECT_EQ(result.score_line, "Your total score is `bright cyan`0`cyan` (`bright cyan`0`cyan` wins)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JoustStrike, ::testing::ValuesIn(kStrikes),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(JoustTest, QAtTheMatchPromptEndsTheSeriesWithTheWinsSoFar) {
-  joust::Series series;
-  series.score = 345;
-  series.match = 4;  // three matches won
-  caller.decide([&]() -> std::string { return prompt_open() && screen_shows("Prepare for match number 4.") ? "q" : ""; });
-  EXPECT_FALSE(joust::PlayMatch(series));
-  EXPECT_EQ(series.score, 345);
-  EXPECT_EQ(series.match - 1, 3);
-}
-
-struct KeyCase {
-  const char* name;
-  int stride, speed, distance, last_distance;
-  char key;
-  int new_speed_low, new_speed_high, new_stride;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
-
-const KeyCase kKeys[] = {
-    {"AInTurnSpeedsUp", 0, 8, 200, 205, 'A', 9, 9, 1},
-    {"LowerCaseLInTurn", 1, 8, 200, 205, 'l', 9, 9, 0},
-    {"InTurnButLongAgainKeepsTheSpeed", 0, 8, 200, 215, 'A', 8, 8, 1},
-    {"TopSpeedStays", 1, 20, 200, 205, 'L', 20, 20, 0},
-    {"AOutOfTurnCostsUpToFive", 1, 12, 200, 205, 'A', 7, 12, 1},
-    {"OtherKeyNeverBelowTwo", 0, 3, 200, 205, 'X', 2, 3, 0},
-    {"NoKeyNothing", 0, 8, 200, 205, 0, 8, 8, 0},
-};
-
-class JoustKey : public JoustTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(JoustKey, OneKeyPerFrame) {
-  const KeyCase& c = GetParam();
-  od_clr_scr();
-  g_send_file("JOUSBACK");
-  joust::Match match(1);
-  match.stride = static_cast<int16_t>(c.stride);
-  match.speed = static_cast<int16_t>(c.speed);
-  match.distance = static_cast<int16_t>(c.distance);
-  match.last_distance = static_cast<int16_t>(c.last_distance);
-  match.opponent_speed = 20;
-  bool typed = false;
-  caller.decide([&]() -> std::string {
-    if (typed) return "";
-    typed = true;
-    // The key, then a second one that the frame discards.
-    return c.key ? std::string(1, c.key) + "A" : "";
+TEST_F(JoustTest, TheGaugesAndTheirUnseenColourLetters) {
+  Gauges first{};
+  joust([&]() -> std::string {
+    if (prompt_open()) return " ";
+    if (first.distance == 0) first = gauges();
+    return "q";
   });
-  od_sleep(10);  // the keys arrive
-  ASSERT_TRUE(joust::Frame(match));
-  EXPECT_GE(match.speed, c.new_speed_low);
-  EXPECT_LE(match.speed, c.new_speed_high);
-  EXPECT_EQ(match.stride, c.new_stride);
-  EXPECT_EQ(od_get_key(false), 0);  // the second key went with the frame
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, JoustKey, ::testing::ValuesIn(kKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(JoustTest, FramesWaitTwiceTheTargetAndFifty) {
-  for (int number : {1, 5, 10}) {
-    od_clr_scr();
-    joust::Match match(static_cast<int16_t>(number));
-    int64_t before = clock.monotonic_ms();
-    joust::Frame(match);
-    EXPECT_EQ(clock.monotonic_ms() - before, 2 * (27 - 2 * number) + 50) << "match " << number;
-  }
-}
-
-TEST_F(JoustTest, BothSpeedsAtTwoLeaveTheDistanceAlone) {
-  od_clr_scr();
-  g_send_file("JOUSBACK");
-  joust::Match match(1);
-  joust::Frame(match);
-  EXPECT_EQ(match.distance, 300);
-  EXPECT_EQ(match.opponent_speed, 3);  // far away, the opponent spurs his horse
-}
-
-TEST_F(JoustTest, FarViewLegsAndGaugesShowTheState) {
-  od_clr_scr();
-  g_send_file("JOUSBACK");
-  joust::Match match(1);
-  match.stride = 1;
-  match.distance = 120;
-  joust::Frame(match);
-  EXPECT_EQ(row_text(9).substr(3, 2), "\\\\");
-  EXPECT_EQ(row_text(9).substr(9, 2), "//");
-  EXPECT_EQ(row_text(21).substr(kGaugeColumn - 1, 4), "120R");
-  EXPECT_EQ(attrib_at(21, kGaugeColumn + 3), 0x00);  // the colour's letter, unseen
+  EXPECT_EQ(first.distance, 300);
+  EXPECT_EQ(row_text(21).substr(kGaugeColumn - 1, 4), "300R");
   EXPECT_EQ(attrib_at(21, kGaugeColumn), 0x0C);       // far: bright red
-  EXPECT_EQ(row_text(20).substr(kGaugeColumn - 1, 2), " 2");
-  EXPECT_EQ(cell(5, 1).ch, cell(11, 1).ch);           // the tree at the horizon
-  EXPECT_EQ(cell(5, 74).ch, cell(11, 1).ch);
+  EXPECT_EQ(attrib_at(21, kGaugeColumn + 3), 0x00);   // the colour's letter, unseen
+  EXPECT_EQ(attrib_at(20, kGaugeColumn + 1), 0x0C);   // a slow horse: bright red
 }
 
-TEST_F(JoustTest, CloseViewMovesTheRidersTowardEachOther) {
-  od_clr_scr();
-  g_send_file("JOUSBACK");
-  std::string rider = row_text(8).substr(2, 14);
-  joust::Match match(1);
-  match.distance = 50;
-  match.speed = 18;
-  match.opponent_speed = 12;
-  joust::Frame(match);
-  EXPECT_TRUE(match.close);
-  EXPECT_EQ(match.caller_x, 6);
-  EXPECT_EQ(match.opponent_x, 58);
-  EXPECT_EQ(row_text(8).substr(5, 14), rider);  // the caller's picture three columns on
+// Strikes at every distance around the window, at a gallop and at a trot, from several seeds: each
+// verdict is the one the judged distance calls for, and both sides of the window's edge come up.
+TEST_F(JoustTest, AStrikeIsJudgedByTheDistanceAfterItsFrame) {
+  bool too_early_at_the_target = false, won_just_inside = false, won_faster = false;
+  for (uint32_t seed = 1; seed <= 20 && !(too_early_at_the_target && won_just_inside && won_faster); ++seed) {
+    for (int strike_at = 22; strike_at <= 34; ++strike_at) {
+      g_srand(seed);
+      RhythmRider rider{.strike_at = strike_at, .pump = strike_at % 2 == 0};
+      Gauges at_strike{};
+      std::string said;
+      GameResult result = joust([&]() -> std::string {
+        if (!prompt_open()) return rider(gauges().distance);
+        if (rider.struck && said.empty()) {
+          at_strike = gauges();
+          said = verdict();
+        }
+        return screen_shows("Prepare for match number") ? "q" : " ";
+      });
+      ASSERT_TRUE(rider.struck);
+      int distance = judged_distance(at_strike);
+      if (distance < target_of(1)) {
+        int expected = at_strike.speed > at_strike.opponent_speed
+                           ? (25 - distance) * 25 + (at_strike.speed - at_strike.opponent_speed) * 10
+                           : (25 - distance) * 10;
+        EXPECT_NE(said.find("You knocked him off of his horse!"), std::string::npos) << said;
+        EXPECT_NE(said.find("Your total score so far is " + std::to_string(expected) + " (1 wins)"), std::string::npos)
+            << said;
+        EXPECT_EQ(result.score, expected);
+        won_just_inside |= distance == target_of(1) - 1;
+        won_faster |= at_strike.speed > at_strike.opponent_speed;
+      } else {
+        EXPECT_NE(said.find("You jousted to early and dropped your lance!"), std::string::npos) << said;
+        EXPECT_EQ(result.score, 0);
+        too_early_at_the_target |= distance == target_of(1);
+      }
+    }
+  }
+  EXPECT_TRUE(too_early_at_the_target) << "a strike judged at exactly the target is too early";
+  EXPECT_TRUE(won_just_inside);
+  EXPECT_TRUE(won_faster) << "a rider faster than the opponent scores for the speed too";
+}
+
+// The best rider there is: A and L in turn, the strike when the next frame should bring the distance
+// inside the window. Each match is faster than the one before, the opponent's colours change, and ten
+// wins end the series.
+TEST_F(JoustTest, TenMatchesEachFasterInTheOpponentsColours) {
+  int match = 1, stride = 0;
+  int64_t last_wait = -1;
+  std::vector<std::vector<int64_t>> frame_ms(11);
+  std::vector<int> colours;
+  std::string rider_picture;
+  bool rider_moved = false;
+  GameResult result = joust([&]() -> std::string {
+    if (prompt_open()) {
+      last_wait = -1;
+      if (screen_shows("You knocked him off")) ++match;
+      if (screen_shows("Prepare for match number")) {
+        EXPECT_EQ(cell(8, 69).ch, 0xB6);
+        EXPECT_EQ(cell(5, 75).ch, 0x10);
+        EXPECT_EQ(attrib_at(5, 75), attrib_at(8, 69));
+        colours.push_back(attrib_at(8, 69));
+      }
+      return " ";
+    }
+    int64_t now = clock.monotonic_ms();
+    if (last_wait >= 0) frame_ms[match].push_back(now - last_wait);
+    last_wait = now;
+    Gauges g = gauges();
+    if (rider_picture.empty()) rider_picture = row_text(8).substr(2, 14);
+    if (match == 1 && g.distance <= 57 && row_text(8).find(rider_picture) > 2) rider_moved = true;
+    int gallop = g.speed / 6 + g.opponent_speed / 6, next = g.distance - gallop;
+    if (next > match / 2 + 1 && next - gallop < target_of(match) - 1) return " ";
+    stride = 1 - stride;
+    return stride ? "A" : "L";
+  });
+  ASSERT_EQ(match, 11) << result.score_line;
+  EXPECT_NE(result.score_line.find("(`bright cyan`10`cyan` wins)"), std::string::npos) << result.score_line;
+  EXPECT_EQ(colours, std::vector<int>(std::begin(kMatchColours), std::end(kMatchColours)));
+  for (int m = 1; m <= 10; ++m) {
+    ASSERT_FALSE(frame_ms[m].empty()) << "match " << m;
+    for (int64_t ms : frame_ms[m]) ASSERT_EQ(ms, 2 * target_of(m) + 50) << "match " << m;
+  }
+  EXPECT_TRUE(rider_moved) << "close up, the caller's picture rides toward the opponent";
   EXPECT_EQ(cell(10, 38).ch, '^');
 }
 
-TEST_F(JoustTest, MatchColoursMarkTheOpponent) {
-  const int colours[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x01, 0x02, 0x03, 0x05};
-  for (int match = 2; match <= 10; ++match) {
-    JoustColor(match);
-    EXPECT_EQ(cell(8, 69).ch, 0xB6);
-    EXPECT_EQ(attrib_at(8, 69), colours[match - 2]) << match;
-    EXPECT_EQ(cell(5, 75).ch, 0x10);
-    EXPECT_EQ(attrib_at(5, 75), colours[match - 2]) << match;
-  }
-  od_clr_scr();
-  JoustColor(1);
-  EXPECT_EQ(cell(8, 69).ch, ' ');
+TEST_F(JoustTest, QAtAMatchPromptEndsTheSeriesWithTheWinsSoFar) {
+  RhythmRider rider{20};
+  GameResult result = joust([&]() -> std::string {
+    if (!prompt_open()) return rider(gauges().distance);
+    return screen_shows("Prepare for match number 2.") ? "q" : " ";
+  });
+  ASSERT_GT(result.score, 0);
+  EXPECT_EQ(result.score_line, "Your total score is `bright cyan`" + std::to_string(result.score) +
+                                   "`cyan` (`bright cyan`1`cyan` wins)");
 }
-
-}  // namespace
-
-namespace {
 
 // ---- The whole event, from the courtyard's J ----
 
 TEST_F(JoustTest, AWonMatchReachesTheJoustsTableAndTheFeeIsTaken) {
-  RhythmRider rider{25};
-  run_event(Joust, [&]() { return rider(gauges().distance); });
+  RhythmRider rider{20};
+  run_event(EVENT_JOUST, [&]() { return rider(gauges().distance); });
   std::smatch total;
   ASSERT_TRUE(std::regex_search(total_line, total, std::regex(R"(Your total score is (\d+) \(1 wins\))"))) << total_line;
   int score = std::stoi(total[1]);
   EXPECT_GT(score, 0);
-  EXPECT_EQ(table(joust::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(table(EVENT_JOUST), (tournament_test::Entries{{score, kCaller}}));
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
 TEST_F(JoustTest, NoKeyIsAGameOfNoWins) {
-  run_event(Joust, []() { return std::string(); });
+  run_event(EVENT_JOUST, []() { return std::string(); });
   EXPECT_NE(total_line.find("Your total score is 0 (0 wins)"), std::string::npos) << total_line;
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "busy_machine.h"
+#include "door/kit.h"
 #include "tournament/maintenance.h"
 #include "tournament/menus.h"
 #include "tournament/scores.h"
@@ -98,19 +100,10 @@ TEST_F(MaintenanceFiles, OnlyTheFirstCheckOfTheDayIsDue) {
   EXPECT_EQ(read_bytes(fairtime_path()), "43\r\n");
 }
 
-// Another node holds FAIRTIME.DAT the whole time; every other file is free.
-int fairtime_held(int fd, short lock_type) {
-  char link[64], target[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t length = ::readlink(link, target, sizeof target - 1);
-  std::string path(target, length > 0 ? static_cast<size_t>(length) : 0);
-  if (path.size() >= 12 && path.compare(path.size() - 12, 12, "FAIRTIME.DAT") == 0) return EAGAIN;
-  return take_share_lock(fd, lock_type);
-}
-
 TEST_F(MaintenanceFiles, ADayFileThatCannotBeOpenedIsNotDue) {
   days("42\r\n", "41\r\n");
-  igm().share_lock = fairtime_held;
+  host_test::held_file = "FAIRTIME.DAT";
+  igm().share_lock = host_test::only_held_file_held;
   EXPECT_EQ(CheckMaintenance(), 0);
   EXPECT_EQ(read_bytes(fairtime_path()), "41\r\n");
   EXPECT_EQ(times_sent("ERROR OPENING " + fairtime_path()), 1u);
@@ -145,22 +138,31 @@ TEST_F(MaintenanceFiles, TheModulesFirstRunPaysAtOnce) {
   EXPECT_EQ(read_bytes(fairtime_path()), "7\r\n");
 }
 
-TEST_F(MaintenanceFiles, EightNodesEnteringOnANewDayPayOnce) {
+// Day after day the first callers of eight nodes enter the main menu at the same moment: each day is
+// paid exactly once. Every day's check is an update of FAIRTIME.DAT and leaves its trace: a lost one
+// (two nodes finding the same old day) pays twice, a check that could not be made pays nothing.
+TEST_F(MaintenanceFiles, EightNodesEnteringOnEachNewDayPayOnce) {
   constexpr int kNodes = 8;
+  constexpr int kDays = 20;
   leaders();
-  days("42\r\n", "41\r\n");
-  // Each node's caller journeys back once the menu is up: the key comes well after any node's waits for
-  // the locked files (the menu drops keys typed before it asks).
-  type_keys("j", 10 * 60 * 1000);
-  EXPECT_TRUE(race_nodes(kNodes, [](int) {
-    Title();
-    return 0;
-  }));
-  EXPECT_EQ(mails(0), 1u);
-  EXPECT_EQ(mails(1), 1u);
-  EXPECT_EQ(mails(2), 1u);
-  EXPECT_EQ(news_lines(), 4u);
-  EXPECT_EQ(read_bytes(fairtime_path()), "42\r\n");
+  days("100\r\n", "100\r\n");
+  BusyMachine busy;
+  EXPECT_TRUE(race_rounds(
+      kNodes, kDays, [this](int day) { write_bytes(time_path(), std::to_string(101 + day) + "\r\n"); },
+      [](int, int) {
+        // The waits for the locked files pass on the real clock, as a node's do.
+        static door::RealClock real_clock;
+        static door::VirtualClock unused_clock;
+        static door::FakeLink quiet_link{unused_clock};
+        door::kit_attach(&quiet_link, &real_clock);
+        DailyMaintenance();
+        return 0;
+      }));
+  EXPECT_EQ(mails(0), size_t{kDays});
+  EXPECT_EQ(mails(1), size_t{kDays});
+  EXPECT_EQ(mails(2), size_t{kDays});
+  EXPECT_EQ(news_lines(), 4u * kDays);
+  EXPECT_EQ(read_bytes(fairtime_path()), std::to_string(100 + kDays) + "\r\n");
 }
 
 }  // namespace

@@ -32,18 +32,29 @@ class RiverTest : public EventTest {
     }
     return line;
   }
-  // Rides the river with `steer` deciding the keys for each line; records every line seen.
-  int16_t ride(std::function<std::string(const Line&)> steer) {
-    caller.decide([this, steer]() -> std::string {
+  // Rides the river with `steer` deciding the keys for each line after the start prompt, where
+  // `at_prompt` is typed with the key that starts; records every line seen. The feet survived, as the
+  // crash picture tells them.
+  int ride(std::function<std::string(const Line&)> steer, const std::string& at_prompt = "") {
+    link.clear_sent();
+    result = play_game(EVENT_RIVER_RAPIDS, [this, steer, at_prompt]() -> std::string {
       if (screen_shows("<Enter/Return>")) return "\r";
+      if (screen_shows("You shove off")) return " " + at_prompt;  // the start prompt, boxed or plain
       Line line = newest_line();
       lines.push_back(line);
       return steer(line);
     });
-    clock.sleep_ms(1);  // the caller decides once for each moment the program waits
-    return RiverRapids();
+    return feet_made();
+  }
+  // The feet the crash picture tells, -1 when it has not been shown.
+  int feet_made() const {
+    std::smatch made_it;
+    std::string sent = sent_text();
+    if (!std::regex_search(sent, made_it, std::regex(R"(You made it (\d+) feet)"))) return -1;
+    return std::stoi(made_it[1]);
   }
   std::vector<Line> lines;
+  GameResult result;
 };
 
 // Keeps the raft toward the middle, as the hint says.
@@ -52,16 +63,25 @@ std::string follow_the_middle(const Line& line) {
 }
 
 TEST_F(RiverTest, NoKeyAndTheRiverReachesTheRaftSoon) {
-  int16_t feet = ride([](const Line&) { return std::string(); });
+  int feet = ride([](const Line&) { return std::string(); });
   EXPECT_GT(feet, 3);
   EXPECT_LT(feet, 120);
   for (const Line& line : lines) EXPECT_EQ(line.raft, 42);
   EXPECT_TRUE(screen_shows("You hit the river bank!!!"));
-  EXPECT_TRUE(screen_shows("You made it " + std::to_string(feet) + " feet down the river."));
+  EXPECT_TRUE(result.record);
+  EXPECT_EQ(result.score, 5 * feet);
+  EXPECT_EQ(result.score_line, "Your total score is `bright cyan`" + std::to_string(5 * feet) +
+                                   "`cyan` (`bright cyan`" + std::to_string(feet) + "`cyan` feet).");
+}
+
+TEST_F(RiverTest, QAtTheStartPromptPlaysNothing) {
+  EXPECT_FALSE(play_game(EVENT_RIVER_RAPIDS, [] { return std::string("q"); }).record);
+  EXPECT_EQ(sent_text().find("You hit the river bank"), std::string::npos);
 }
 
 TEST_F(RiverTest, FourPressedFiveTimesMovesTheRaftFiveColumns) {
-  // Typed while the first line waits, read by the second line after it is drawn: the third shows it.
+  // The caller first sees line 2 (line 1 waits at the moment the start key came). Typed while line 2
+  // waits, read by line 3 after it is drawn: line 4 shows it.
   ride([this](const Line&) { return lines.size() == 1 ? std::string("44444") : std::string(); });
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0].raft, 42);
@@ -70,27 +90,34 @@ TEST_F(RiverTest, FourPressedFiveTimesMovesTheRaftFiveColumns) {
 }
 
 TEST_F(RiverTest, ACrashOnTheFirstOrSecondLineScoresNothing) {
-  // Fifteen steps left put the raft past the left bank at once. Keys typed before the river are read
-  // by line 1; keys typed while line n waits are read by line n + 1.
+  // Fifteen steps left put the raft past the left bank at once. The keys come with the start key (line 1
+  // reads them), while line 1 waits (line 2 reads them) or while line 2 waits.
   struct Case {
-    size_t typed_at_wait;  // 0: before the river starts
-    int feet;
+    int64_t after_ms;  // after the start key; -1: with it
+    int feet, score;
   };
-  for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}}) {
-    lines.clear();
-    std::string crash(15, '4');
-    if (c.typed_at_wait == 0) {
-      caller.decide([&]() { return crash; });
-      od_sleep(10);
-    }
-    int16_t feet = ride([&](const Line&) { return lines.size() == c.typed_at_wait ? crash : std::string(); });
-    EXPECT_EQ(feet, c.feet) << "typed at wait " << c.typed_at_wait;
-    EXPECT_EQ(lines.size(), c.typed_at_wait == 0 ? 0u : c.typed_at_wait);
+  const std::string crash(15, '4');
+  for (Case c : {Case{-1, 0, 0}, Case{100, 1, 0}, Case{250, 2, 10}}) {
+    od_clr_scr();  // the last crash picture goes
+    clock.sleep_ms(1);
+    link.clear_sent();
+    bool started = false;
+    result = play_game(EVENT_RIVER_RAPIDS, [&]() -> std::string {
+      if (screen_shows("<Enter/Return>")) return "\r";
+      if (!prompt_open() || started) return "";
+      started = true;
+      if (c.after_ms < 0) return " " + crash;
+      link.type_at(clock.monotonic_ms(), " ");
+      link.type_at(clock.monotonic_ms() + c.after_ms, crash);
+      return "";
+    });
+    EXPECT_EQ(feet_made(), c.feet) << "after " << c.after_ms << " ms";
+    EXPECT_EQ(result.score, c.score) << "after " << c.after_ms << " ms";
   }
 }
 
 TEST_F(RiverTest, TheRiverNeverLeavesColumnsOneToSeventyFive) {
-  int16_t feet = ride(follow_the_middle);
+  int feet = ride(follow_the_middle);
   EXPECT_GT(feet, 200);  // the hint alone steers a long way
   for (const Line& line : lines) {
     ASSERT_GE(line.left, 1);
@@ -129,7 +156,7 @@ TEST_F(RiverTest, WoodsStayOutOfTheRiverAndOffTheLastColumns) {
 
 TEST_F(RiverTest, APlainCallerGetsBlanksTwoBanksAndTheRaft) {
   caller_plain();
-  int16_t feet = ride(follow_the_middle);
+  int feet = ride(follow_the_middle);
   std::string sent = caller.sent();
   EXPECT_EQ(sent.find('\x1b'), std::string::npos);
   // The lines follow the start picture's blank line: "\n\r", then a line each ending "\r\n".
@@ -148,7 +175,7 @@ TEST_F(RiverTest, APlainCallerGetsBlanksTwoBanksAndTheRaft) {
 }
 
 TEST_F(RiverTest, EachRunSeedsTheRiverAfresh) {
-  int16_t first = ride(follow_the_middle);
+  int first = ride(follow_the_middle);
   std::vector<Line> first_lines = lines;
   lines.clear();
   clock.sleep_ms(1234);
@@ -158,23 +185,6 @@ TEST_F(RiverTest, EachRunSeedsTheRiverAfresh) {
   EXPECT_FALSE(same) << first;
 }
 
-TEST_F(RiverTest, SpaceRightMovesOrPrintsBlanks) {
-  od_clr_scr();
-  od_printf("ab");
-  SpaceRight(12);
-  od_printf("c");
-  SpaceRight(0);
-  SpaceRight(-3);
-  od_printf("d");
-  EXPECT_EQ(row_text(1), "ab            cd");
-  EXPECT_EQ(cell(1, 5).attrib, 0x07);
-  caller_plain();
-  od_printf("\r\n");
-  SpaceRight(3);
-  od_printf("e");
-  EXPECT_EQ(row_text(2), "   e");
-}
-
 }  // namespace
 
 namespace {
@@ -182,7 +192,7 @@ namespace {
 // ---- The whole event, from the courtyard's R ----
 
 TEST_F(RiverTest, ARunReachesTheTableAtFivePointsAFoot) {
-  run_event(RiverEvent, [this]() {
+  run_event(EVENT_RIVER_RAPIDS, [this]() {
     if (screen_shows("<Enter/Return>")) return std::string("\r");
     Line line = newest_line();
     lines.push_back(line);
@@ -194,28 +204,28 @@ TEST_F(RiverTest, ARunReachesTheTableAtFivePointsAFoot) {
   int score = std::stoi(found[1]), feet = std::stoi(found[2]);
   EXPECT_EQ(score, 5 * feet);
   EXPECT_GT(feet, 200);
-  EXPECT_EQ(table(river_rapids::kEventNumber), (tournament_test::Entries{{score, kCaller}}));
+  EXPECT_EQ(table(EVENT_RIVER_RAPIDS), (tournament_test::Entries{{score, kCaller}}));
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
 // A score is held to its 16-bit field: however long a run, it never wraps round to a low or negative one.
 TEST(RiverScore, FivePointsAFootHeldToTheField) {
-  EXPECT_EQ(river_rapids::Score(0), 0);
-  EXPECT_EQ(river_rapids::Score(300), 1500);
-  EXPECT_EQ(river_rapids::Score(6553), 32765);
-  EXPECT_EQ(river_rapids::Score(6554), 32767);
-  EXPECT_EQ(river_rapids::Score(70000), 32767);
+  EXPECT_EQ(RiverScore(0), 0);
+  EXPECT_EQ(RiverScore(300), 1500);
+  EXPECT_EQ(RiverScore(6553), 32765);
+  EXPECT_EQ(RiverScore(6554), 32767);
+  EXPECT_EQ(RiverScore(70000), 32767);
 }
 
 TEST_F(RiverTest, ACrashOnTheFirstLineScoresZero) {
   after_start = std::string(15, '4');
-  run_event(RiverEvent, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
+  run_event(EVENT_RIVER_RAPIDS, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
   EXPECT_NE(total_line.find("Your total score is 0 (0 feet)."), std::string::npos) << total_line;
 }
 
 TEST_F(RiverTest, APlainCallerRidesTheRiverToo) {
   caller_plain();
-  run_event(RiverEvent, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
+  run_event(EVENT_RIVER_RAPIDS, [this]() { return std::string(screen_shows("<Enter/Return>") ? "\r" : ""); });
   EXPECT_NE(sent_text().find("You hit the river bank!!!"), std::string::npos);
   EXPECT_EQ(sent_text().find("Sorry, but this game requires the use of ANSI"), std::string::npos);
   EXPECT_EQ(igm().player.gold, kGold - kFee);
@@ -231,14 +241,20 @@ TEST_F(RiverTest, TheCrashTakesInTheOtherNodesActionsAndWatchesTheLifeOnce) {
   actions_taken = lives_watched = 0;
   igm().idle_work.take_actions = []() { ++actions_taken; };
   igm().idle_work.life_watch = []() { ++lives_watched; };
-  int during_the_river = -1;
+  // The start prompt waits as every prompt does, with the upkeep; the river itself polls nothing.
+  int actions_at_first_line = -1, lives_at_first_line = -1, upkeep_during_the_river = 0;
   ride([&](const Line&) {
-    if (during_the_river < 0) during_the_river = actions_taken + lives_watched;
+    if (actions_at_first_line < 0) {
+      actions_at_first_line = actions_taken;
+      lives_at_first_line = lives_watched;
+    }
+    if (!screen_shows("You hit the river bank"))
+      upkeep_during_the_river = actions_taken - actions_at_first_line + lives_watched - lives_at_first_line;
     return std::string();
   });
-  EXPECT_EQ(during_the_river, 0);  // the game itself polls nothing
-  EXPECT_EQ(actions_taken, 1);
-  EXPECT_EQ(lives_watched, 1);
+  EXPECT_EQ(upkeep_during_the_river, 0);
+  EXPECT_EQ(actions_taken - actions_at_first_line, 1);
+  EXPECT_EQ(lives_watched - lives_at_first_line, 1);
 }
 
 }  // namespace

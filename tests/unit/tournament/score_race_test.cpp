@@ -1,7 +1,10 @@
-// Thirty-two nodes ending games into one table at the same moment: the table must be the one the same
-// scores give one after another. Each node is a process of its own, as on a BBS.
+// Thirty-two nodes ending games into the score tables at the same moment, each a process of its own as
+// on a BBS: no update may be lost, and every update is checked (see score_race.h).
+#include <cstdio>
+
+#include "busy_machine.h"
 #include "door/kit.h"
-#include "tournament/scores.h"
+#include "score_race.h"
 #include "tournament_fixture.h"
 
 using namespace tournament_test;
@@ -9,52 +12,38 @@ using namespace tournament_test;
 namespace {
 
 constexpr int kNodes = 32;
-constexpr int kScoresEach = 100;
-constexpr int kEvent = EVENT_HORSE_RACE;
+constexpr int kPairs = 100;  // each node's new bests, each followed by a score it must keep out
 
-// Node n plays as account n and scores 1 + n + 32k for each k, in an order of its own: every score
-// of the race is different, and node n's best is 3169 + n.
-int16_t score_of(int node, int game) {
-  int k = (game * 37 + node * 13) % kScoresEach;  // 37 is prime to 100: each k once
-  return static_cast<int16_t>(1 + node + kNodes * k);
-}
-
-// One node's games; 0 when every score reached the table.
-int play_node(int node) {
-  // The open's retries pause on the real clock, as a node's do.
-  static door::RealClock real_clock;
-  static door::VirtualClock unused_clock;
-  static door::FakeLink quiet_link{unused_clock};
-  door::kit_attach(&quiet_link, &real_clock);
-  int failed = 0;
-  for (int game = 0; game < kScoresEach; ++game) {
-    if (!EnterScore(kEvent, static_cast<int16_t>(node), score_of(node, game)).read) ++failed;
+class ScoreRace : public TournamentFiles {
+ protected:
+  void SetUp() override {
+    TournamentFiles::SetUp();
+    board = score_race::new_board();
+    ASSERT_NE(board, nullptr);
   }
-  return failed == 0 ? 0 : 1;
-}
-
-class ScoreRace : public TournamentFiles {};
+  void TearDown() override {
+    if (board) score_race::free_board(board);
+    TournamentFiles::TearDown();
+  }
+  score_race::Board* board = nullptr;
+};
 
 TEST_F(ScoreRace, ThirtyTwoNodesLoseNoScore) {
-  EXPECT_TRUE(race_nodes(kNodes, play_node)) << "a node could not open the table";
-
-  EventTable one_after_another;
-  for (int node = 0; node < kNodes; ++node) {
-    for (int game = 0; game < kScoresEach; ++game) {
-      EventTable next;
-      PlaceScore(one_after_another, static_cast<int16_t>(node), score_of(node, game), next);
-      one_after_another = next;
-    }
-  }
-  EventTable raced;
-  ASSERT_TRUE(GetEventInfo(raced, kEvent));
-  for (int i = 0; i < kTableEntries; ++i) {
-    // The ten best nodes, each with its best score.
-    EXPECT_EQ(raced.entry[i].account, kNodes - 1 - i);
-    EXPECT_EQ(raced.entry[i].score, 1 + (kNodes - 1 - i) + kNodes * (kScoresEach - 1));
-    EXPECT_EQ(raced.entry[i].account, one_after_another.entry[i].account);
-    EXPECT_EQ(raced.entry[i].score, one_after_another.entry[i].score);
-  }
+  BusyMachine busy;
+  score_race::Board& shared = *board;
+  EXPECT_TRUE(race_nodes(kNodes, [&shared](int node) {
+    // The waits for the table pass on the real clock, as a node's do.
+    static door::RealClock real_clock;
+    static door::VirtualClock unused_clock;
+    static door::FakeLink quiet_link{unused_clock};
+    door::kit_attach(&quiet_link, &real_clock);
+    score_race::run_writer(shared, node, kNodes, kPairs);
+    return 0;
+  }));
+  EXPECT_EQ(board->refused, 0) << "an update's open was refused";
+  EXPECT_EQ(board->lost, 0) << "an update was lost: the next look at its table did not find it";
+  EXPECT_EQ(score_race::missing_at_the_end(*board, kNodes), 0) << "the tables lack a node's last best";
+  std::printf("longest single update, its wait included: %.1f ms\n", static_cast<double>(board->longest_us) / 1000);
 }
 
 }  // namespace

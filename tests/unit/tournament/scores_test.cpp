@@ -2,11 +2,14 @@
 // told and shown; files of the wrong size; another node in the way; the score menu.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 #include <ostream>
 
+#include "door/link.h"
+#include "tournament/score_menu.h"
 #include "tournament/scores.h"
 #include "tournament_fixture.h"
 
@@ -72,7 +75,7 @@ TEST_P(ScoreUpdate, FileBytesCongratulationAndTable) {
   if (c.before) expected[EVENT_RIVER_RAPIDS] = kRiver;
 
   type_keys("  ");  // the congratulation's key (when it comes) and the table's pause
-  UpdateQarnAirScores(kEvent, static_cast<int16_t>(c.score));
+  UpdateQarnAirScores(kEvent, static_cast<int16_t>(c.score), "Joust");
 
   EXPECT_EQ(scores(), file_bytes(expected));
   const std::string congratulation = "Congratulations!  You are now ranked #";
@@ -203,19 +206,79 @@ TEST_F(ScoreFile, EventNumbersOutsideTheFileReadNothing) {
   EXPECT_EQ(scores(), file_bytes({{0, {{100, 1}}}}));
 }
 
+// The other node holds the table past the deadline: the caller waits it out, then is told, and the log
+// says which file and how long.
 TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   add_knights(2);
   caller_is(1);
   write_scores({{kEvent, {{100, 0}}}});
   igm().share_lock = always_held;
-  type_keys(" ");
-  UpdateQarnAirScores(kEvent, 150);
+  type_keys(" ", kSharedFileDeadlineMs);
+  EXPECT_FALSE(UpdateQarnAirScores(kEvent, 150, "Joust"));
+  EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs) << "the whole wait, and the key was there by then";
   EXPECT_EQ(scores(), file_bytes({{kEvent, {{100, 0}}}}));
+  EXPECT_NE(shown().find("OPEN COLLISION - File: " + score_path()), std::string::npos);
+  EXPECT_NE(shown().find("GOPEN: ACCESS DENIED"), std::string::npos);
   EXPECT_NE(shown().find("ERROR OPENING " + score_path()), std::string::npos);
+  EXPECT_NE(log_text().find("Gave up on " + score_path() + " after waiting 60 s"), std::string::npos) << log_text();
   EXPECT_NE(log_text().find("ERROR Opening: QARNINFO.DAT file"), std::string::npos);
   EXPECT_EQ(times_sent("Congratulations!"), 0u);
   EXPECT_FALSE(screen_shows("Rankings for event"));
   EXPECT_NE(shown().find("Press any key to continue"), std::string::npos) << "the error stays until a key";
+}
+
+// What a node shows its caller, passed on to a pipe: a test watches a node in another process. Like a
+// caller's real connection it holds the bytes back until the kit flushes them (before it waits).
+class PipedCaller final : public door::Link {
+ public:
+  explicit PipedCaller(int fd) : fd_(fd) {}
+  void send(const char* data, size_t length) override { held_.append(data, length); }
+  void flush() override {
+    (void)!::write(fd_, held_.data(), held_.size());
+    held_.clear();
+  }
+  int receive(char*, size_t, int) override {
+    flush();
+    return 0;
+  }
+
+ private:
+  int fd_;
+  std::string held_;
+};
+
+// A node ends its game while another holds the table for longer than the retries of an open used to
+// last: its caller sees the collision notice while it waits, and it writes its score once the other
+// lets go. Real processes on the real clock; the holder lets go when the waiting node's notice arrives.
+TEST_F(ScoreFile, ANodeWaitingBehindALongHoldWritesItsScoreWhenLetGo) {
+  write_scores({{kEvent, {{100, 0}}}});
+  int holder = ::open(score_path().c_str(), O_RDWR);
+  ASSERT_EQ(take_share_lock(holder, F_WRLCK, 0), 0);
+  int shown_to_caller[2];
+  ASSERT_EQ(::pipe(shown_to_caller), 0);
+  pid_t node = ::fork();
+  if (node == 0) {
+    ::close(holder);  // the holder's open is the parent's, and its lock goes only when every copy is closed
+    ::close(shown_to_caller[0]);
+    ::alarm(120);  // a node that hangs must not hang the tests
+    static door::RealClock real_clock;
+    static PipedCaller caller(shown_to_caller[1]);
+    door::kit_attach(&caller, &real_clock);
+    ::_exit(EnterScore(kEvent, 1, 150).rank == 1 ? 0 : 1);
+  }
+  ::close(shown_to_caller[1]);
+  std::string seen;
+  char bytes[256];
+  ssize_t got = 0;
+  while (seen.find("OPEN COLLISION") == std::string::npos && (got = ::read(shown_to_caller[0], bytes, sizeof bytes)) > 0)
+    seen.append(bytes, static_cast<size_t>(got));
+  EXPECT_NE(seen.find("OPEN COLLISION - File: " + score_path()), std::string::npos) << seen;
+  ::close(holder);  // the holder's update is done
+  int status = 0;
+  ASSERT_EQ(::waitpid(node, &status, 0), node);
+  ::close(shown_to_caller[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting node entered its score first";
+  EXPECT_EQ(record_entries(scores(), kEvent), (Entries{{150, 1}, {100, 0}}));
 }
 
 TEST_F(ScoreFile, EveryListReadsTheNamesAfresh) {
@@ -224,10 +287,10 @@ TEST_F(ScoreFile, EveryListReadsTheNamesAfresh) {
   EventTable table;
   ASSERT_TRUE(GetEventInfo(table, kEvent));
   type_keys("  ");
-  ListEventScores(table, kEvent);
+  ListEventScores(table, "Joust");
   EXPECT_TRUE(screen_shows(list_line(1, "Knight 1", 100)));
   add_player(1, "Sir Renamed");
-  ListEventScores(table, kEvent);
+  ListEventScores(table, "Joust");
   EXPECT_TRUE(screen_shows(list_line(1, "Sir Renamed", 100)));
 }
 
@@ -239,7 +302,7 @@ TEST_F(ScoreFile, AnAccountLordNoLongerHoldsShowsAnEmptyName) {
   EventTable table;
   ASSERT_TRUE(GetEventInfo(table, kEvent));
   type_keys(" ");
-  ListEventScores(table, kEvent);
+  ListEventScores(table, "Joust");
   EXPECT_EQ(times_sent("Invalid Account Number"), 0u);
   int first = row_of(list_line(1, "Knight 1", 100));
   ASSERT_GT(first, 0);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -139,33 +140,61 @@ class TournamentFiles : public host_test::HostFiles {
   }
 };
 
-// Nodes at the same moment: node(n) runs in a process of its own for n = 0 to count - 1, all released
-// together, each ending with node's result. True when every node ended with 0.
-template <class Node>
-bool race_nodes(int count, Node node) {
-  int start[2];
-  if (::pipe(start) != 0) return false;
+// Nodes at the same moment, round after round: node(n, round) runs in a process of its own for node n
+// = 0 to count - 1, and every node starts a round together with the others once all have ended the
+// round before and before_round(round) has run here. True when every node ended every round with 0.
+template <class BeforeRound, class Node>
+bool race_rounds(int count, int rounds, BeforeRound before_round, Node node) {
+  std::vector<std::array<int, 2>> starts(static_cast<size_t>(rounds));
+  int ended[2];
+  if (::pipe(ended) != 0) return false;
+  for (auto& start : starts)
+    if (::pipe(start.data()) != 0) return false;
   std::vector<pid_t> nodes;
   for (int n = 0; n < count; ++n) {
     pid_t pid = ::fork();
     if (pid < 0) break;
     if (pid == 0) {
-      ::alarm(60);  // a node that hangs must not hang the tests
-      ::close(start[1]);
-      char go;
-      (void)!::read(start[0], &go, 1);  // returns when the pipe closes
-      ::_exit(node(n));
+      ::alarm(120);  // a node that hangs must not hang the tests
+      for (auto& start : starts) ::close(start[1]);
+      ::close(ended[0]);
+      for (int round = 0; round < rounds; ++round) {
+        char go;
+        (void)!::read(starts[static_cast<size_t>(round)][0], &go, 1);  // returns when the pipe closes
+        char result = node(n, round) == 0 ? 0 : 1;
+        (void)!::write(ended[1], &result, 1);
+      }
+      ::_exit(0);
     }
     nodes.push_back(pid);
   }
-  ::close(start[0]);
-  ::close(start[1]);
+  for (auto& start : starts) ::close(start[0]);
+  ::close(ended[1]);
   bool all_done = static_cast<int>(nodes.size()) == count;
+  for (int round = 0; round < rounds && all_done; ++round) {
+    before_round(round);
+    ::close(starts[static_cast<size_t>(round)][1]);  // every node starts the round now
+    starts[static_cast<size_t>(round)][1] = -1;
+    for (int reported = 0; reported < count && all_done; ++reported) {
+      char result = 1;
+      all_done = ::read(ended[0], &result, 1) == 1 && result == 0;  // no more to read: a node died
+    }
+  }
+  for (auto& start : starts)
+    if (start[1] >= 0) ::close(start[1]);
+  ::close(ended[0]);
   for (pid_t pid : nodes) {
     int status = 0;
     all_done = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all_done;
   }
   return all_done;
+}
+
+// Nodes at the same moment: node(n) runs in a process of its own for n = 0 to count - 1, all released
+// together, each ending with node's result. True when every node ended with 0.
+template <class Node>
+bool race_nodes(int count, Node node) {
+  return race_rounds(count, 1, [](int) {}, [&node](int n, int) { return node(n); });
 }
 
 // A place of a score list as the caller reads it.
@@ -176,7 +205,6 @@ inline std::string list_line(int place, const std::string& name, int value) {
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
-// Another node that holds every file the whole time.
-inline int always_held(int, short) { return EAGAIN; }
+using host_test::always_held;
 
 }  // namespace tournament_test

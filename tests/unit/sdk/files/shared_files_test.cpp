@@ -1,5 +1,5 @@
-// Shared file access between nodes: the locks that stand for the sharing modes, the bounded retry
-// with its pauses and notices, and host files found without regard to case.
+// Shared file access between nodes: the locks that stand for the sharing modes, the wait for a file
+// another node holds with its notices and its deadline, and host files found without regard to case.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,19 +15,12 @@ using namespace host_test;
 
 namespace {
 
-int lock_attempts = 0;
-int staged_failures = 0;
+int lock_calls = 0;
 
 // The real lock, counted.
-int counting_lock(int fd, short lock_type) {
-  ++lock_attempts;
-  return take_share_lock(fd, lock_type);
-}
-
-// Another node holds the file for the first staged_failures attempts.
-int staged_lock(int fd, short lock_type) {
-  ++lock_attempts;
-  return lock_attempts <= staged_failures ? EAGAIN : take_share_lock(fd, lock_type);
+int counting_lock(int fd, short lock_type, int64_t wait_ms) {
+  ++lock_calls;
+  return take_share_lock(fd, lock_type, wait_ms);
 }
 
 // Another node: a separate process that holds the file under a lock until it is let go.
@@ -73,7 +66,7 @@ class OtherNode {
 // Whether a further open description may take a lock of this type on the file now.
 bool lockable(const std::string& path, short lock_type) {
   int fd = ::open(path.c_str(), O_RDWR);
-  bool taken = fd >= 0 && take_share_lock(fd, lock_type) == 0;
+  bool taken = fd >= 0 && take_share_lock(fd, lock_type, 0) == 0;
   if (fd >= 0) ::close(fd);
   return taken;
 }
@@ -82,8 +75,7 @@ class SharedFiles : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
-    lock_attempts = 0;
-    staged_failures = 0;
+    lock_calls = 0;
     path = module_dir + "QARNINFO.DAT";
     write_bytes(path, "scores");
   }
@@ -131,29 +123,36 @@ INSTANTIATE_TEST_SUITE_P(Opens, SharingModes, ::testing::ValuesIn(kShareCases),
 
 // ---- A file another node never lets go ----
 
-TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessGivesUpAfter81AttemptsAndEightPauses) {
+// The wait passes on the virtual clock: a look, the wait as long as the retries used to last, the
+// notice, the wait to the deadline.
+TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessWaitsToTheDeadlineThenTellsTheCallerAndTheLog) {
   OtherNode other(path, F_WRLCK);
   ASSERT_TRUE(other.holding());
   igm().share_lock = counting_lock;
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
-  EXPECT_EQ(lock_attempts, 81);
-  EXPECT_EQ(waited_ms(), 8 * 50);
-  EXPECT_EQ(row_text(2), "GOPEN: ACCESS DENIED");
-  EXPECT_EQ(attrib_at(2, 1), 0x0C) << "bright red";
-  EXPECT_EQ(cursor(), std::make_pair(3, 1));
-  EXPECT_EQ(shown().find("OPEN COLLISION"), std::string::npos) << "81 failures are past the notice's range";
+  EXPECT_EQ(lock_calls, 3);
+  EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs);
+  size_t notice = shown().find("OPEN COLLISION - File: " + path + " Count: 2");
+  ASSERT_NE(notice, std::string::npos) << shown();
+  EXPECT_LT(notice, shown().find("GOPEN: ACCESS DENIED")) << "the notice while it waits, the refusal at the end";
+  int last_row = cursor().first - 1;
+  EXPECT_EQ(row_text(last_row), "GOPEN: ACCESS DENIED");
+  EXPECT_EQ(attrib_at(last_row, 1), 0x0C) << "bright red";
+  EXPECT_EQ(cursor().second, 1);
+  EXPECT_NE(log_text().find("Gave up on " + path + " after waiting 60 s: another node held it all that time"),
+            std::string::npos)
+      << log_text();
 }
 
-TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsItsOwnNotice) {
+TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsOnlyItsOwnNotice) {
   OtherNode other(path, F_RDLCK);
   ASSERT_TRUE(other.holding());
-  igm().share_lock = counting_lock;
   EXPECT_FALSE(myopen(path, "w", SH_DENYRD_WR));
-  EXPECT_EQ(lock_attempts, 81);
-  EXPECT_EQ(waited_ms(), 8 * 50);
+  EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs);
   EXPECT_EQ(row_text(2), "FILE OPEN: ACCESS DENIED");
   EXPECT_EQ(attrib_at(2, 1), 0x0C) << "bright red";
-  EXPECT_EQ(shown().find("GOPEN"), std::string::npos);
+  EXPECT_EQ(shown().find("COLLISION"), std::string::npos);
+  EXPECT_NE(log_text().find("Gave up on " + path + " after waiting 60 s"), std::string::npos) << log_text();
   EXPECT_EQ(read_bytes(path), "scores") << "a file is only emptied once this node holds it";
 }
 
@@ -162,6 +161,7 @@ TEST_F(SharedFiles, ReadersShareAFileWithAReadingProcess) {
   ASSERT_TRUE(other.holding());
   SharedFile stream = gopen(path, G_BINARY, SH_SHARED_READ);
   ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(waited_ms(), 0);
   stream.reset();
   EXPECT_FALSE(gopen(path, G_BINARY, SH_DENYRD_WR)) << "but a writer is kept out";
 }
@@ -170,57 +170,63 @@ TEST_F(SharedFiles, ReadersShareAFileWithAReadingProcess) {
 
 struct CollisionCase {
   const char* name;
-  int failures;
-  int pauses;
+  int64_t held_ms;  // how long another node holds the file after the open begins
   bool notice;
 };
 
 const CollisionCase kCollisionCases[] = {
-    {"NoneAtAll", 0, 0, false},       {"NineNoPause", 9, 0, false},   {"TenOnePause", 10, 1, false},
-    {"FortyNoNotice", 40, 4, false},  {"FortyOne", 41, 4, true},      {"FortyFive", 45, 4, true},
-    {"EightyLastRetry", 80, 8, true},
+    {"NotHeld", 0, false},
+    {"AMoment", 150, false},
+    {"AsLongAsTheRetriesLasted", kCollisionNoticeMs, false},
+    {"LongerThanTheRetriesLasted", kCollisionNoticeMs + 1, true},
+    {"HalfAMinute", 30'000, true},
+    {"ToTheLastMoment", kSharedFileDeadlineMs, true},
 };
 
 void PrintTo(const CollisionCase& c, std::ostream* out) { *out << c.name; }
 
-class Collisions : public SharedFiles, public ::testing::WithParamInterface<CollisionCase> {};
+class Collisions : public SharedFiles, public ::testing::WithParamInterface<CollisionCase> {
+ protected:
+  void SetUp() override {
+    SharedFiles::SetUp();
+    held_until_ms = start_ms + GetParam().held_ms;
+    igm().share_lock = held_for_a_while;
+  }
+};
 
-TEST_P(Collisions, GopenGetsItsStreamAfterTheRetries) {
-  staged_failures = GetParam().failures;
-  igm().share_lock = staged_lock;
+TEST_P(Collisions, GopenGetsItsStreamWhenTheOtherNodeLetsGo) {
   SharedFile stream = gopen(path, G_BINARY, SH_DENYRD_WR);
   ASSERT_NE(stream, nullptr);
   char bytes[8] = {};
   EXPECT_EQ(std::fread(bytes, 1, 6, stream.get()), 6u);
   EXPECT_STREQ(bytes, "scores");
   stream.reset();
-  EXPECT_EQ(lock_attempts, GetParam().failures + 1);
-  EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
-  std::string notice = "OPEN COLLISION - File: " + path + " Count: " + std::to_string(GetParam().failures);
+  EXPECT_EQ(waited_ms(), GetParam().held_ms);
+  std::string notice = "OPEN COLLISION - File: " + path + " Count: 2";
   EXPECT_EQ(shown().find(notice) != std::string::npos, GetParam().notice) << shown();
   EXPECT_EQ(shown().find("ACCESS DENIED"), std::string::npos);
+  EXPECT_EQ(log_text(), "");
 }
 
-TEST_P(Collisions, MyopenRetriesTheSameWayWithoutACollisionNotice) {
-  staged_failures = GetParam().failures;
-  igm().share_lock = staged_lock;
+TEST_P(Collisions, MyopenWaitsTheSameWayWithoutANotice) {
   SharedFile stream = myopen(path, "rt", SH_DENYWR);
   ASSERT_NE(stream, nullptr);
   stream.reset();
-  EXPECT_EQ(lock_attempts, GetParam().failures + 1);
-  EXPECT_EQ(waited_ms(), GetParam().pauses * 50);
+  EXPECT_EQ(waited_ms(), GetParam().held_ms);
   EXPECT_EQ(shown(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Staged, Collisions, ::testing::ValuesIn(kCollisionCases),
+INSTANTIATE_TEST_SUITE_P(Held, Collisions, ::testing::ValuesIn(kCollisionCases),
                          [](const ::testing::TestParamInfo<CollisionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheRetries) {
-  staged_failures = 45;
-  igm().share_lock = [](int fd, short lock_type) { return staged_lock(fd, lock_type) == 0 ? ENOLCK : EAGAIN; };
+TEST_F(SharedFiles, TheCollisionNoticeShowsAlsoWhenAnotherErrorEndsTheWait) {
+  held_until_ms = start_ms + 1000;
+  igm().share_lock = [](int fd, short lock_type, int64_t wait_ms) {
+    return held_for_a_while(fd, lock_type, wait_ms) == 0 ? ENOLCK : EAGAIN;
+  };
   EXPECT_FALSE(gopen(path, G_BINARY, SH_SHARED_READ));
-  EXPECT_EQ(lock_attempts, 46);
-  EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 45"), std::string::npos) << shown();
+  EXPECT_EQ(waited_ms(), 1000);
+  EXPECT_NE(shown().find("OPEN COLLISION - File: " + path + " Count: 2"), std::string::npos) << shown();
   EXPECT_EQ(shown().find("ACCESS DENIED"), std::string::npos) << "the last error was not a collision";
 }
 
@@ -240,7 +246,7 @@ TEST_F(SharedFiles, GopenFailsAtOnceWithoutANoticeOnOtherErrors) {
   igm().share_lock = counting_lock;
   EXPECT_FALSE(gopen(module_dir + "no-such-dir/QARNINFO.DAT", G_BINARY, SH_SHARED_READ));
   EXPECT_FALSE(gopen(path, G_BINARY, 0x20)) << "not one of its sharing requests";
-  EXPECT_EQ(lock_attempts, 0);
+  EXPECT_EQ(lock_calls, 0);
   EXPECT_EQ(waited_ms(), 0);
   EXPECT_EQ(shown(), "");
 }

@@ -334,11 +334,9 @@ TEST_F(ReceiveActions, AnActionFileWithoutAWholeRecordIsLeftToItsSender) {
   EXPECT_EQ(saved().gold, 0) << "nothing taken, nothing saved";
 }
 
-int refuse_lock(int, short) { return EAGAIN; }
-
 TEST_F(ReceiveActions, ABatchThatCannotBeTakenWaitsForTheNextLook) {
   leave("held", "", "", gold(3));
-  igm().share_lock = refuse_lock;  // a sender holds the file
+  igm().share_lock = always_held;  // a sender holds the file
   ProcessIGMAction(1);
   EXPECT_EQ(igm().player.gold, 1000);
   EXPECT_TRUE(exists(action_file()));

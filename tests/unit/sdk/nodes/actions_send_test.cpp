@@ -1,9 +1,13 @@
 // Sending actions: the 392-byte record, who is reachable, the append that survives a receiver's
 // rename and a sender that died mid-record, and the non-player character acted on at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 #include "host_files_fixture.h"
 #include "sdk/nodes/actions.h"
@@ -95,6 +99,70 @@ TEST_F(SendActions, ARecordCutShortBySenderThatDiedIsDropped) {
   std::string file = actions_of(2);
   ASSERT_EQ(file.size(), 784u);
   EXPECT_EQ(file.substr(392, 6), std::string("whole\0", 6));
+}
+
+// The receiver takes ACTION away (renames it to take its batch) each time this node has just got it:
+// the sender opens the fresh file, for as long as the deadline of a shared open allows.
+struct TakenAwayCase {
+  const char* name;
+  int times;        // how often the receiver takes the file away
+  bool delivered;
+};
+
+void PrintTo(const TakenAwayCase& c, std::ostream* out) { *out << c.name; }
+
+class TakenAway : public SendActions, public ::testing::WithParamInterface<TakenAwayCase> {};
+
+TEST_P(TakenAway, TheSenderFollowsTheFileOrSaysItGaveUp) {
+  on_line(2);
+  write_bytes(NodeFile("ACTION", 2), std::string(392, 'a'));
+  int taken = 0;
+  igm().opened_for_writing = [&](int, const std::string& path) {
+    if (path != NodeFile("ACTION", 2) || taken == GetParam().times) return;
+    ++taken;
+    std::rename(path.c_str(), NodeFile("ACTTEMP", 2).c_str());
+    clock.sleep_ms(1000);  // the receiver's batch takes a second
+  };
+  SendAction("late", "", "", ActionChanges{}, 2, MODE_NODES, 0, 0);
+  if (GetParam().delivered) {
+    EXPECT_EQ(actions_of(2).substr(0, 5), std::string("late\0", 5)) << "in the fresh file";
+    EXPECT_EQ(shown(), "");
+  } else {
+    EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs);
+    EXPECT_NE(shown().find("ERROR WRITING " + NodeFile("ACTION", 2)), std::string::npos) << shown();
+    EXPECT_NE(log_text().find("ERROR Writing: " + NodeFile("ACTION", 2) +
+                              ": taken away each time it was opened; the records were not delivered"),
+              std::string::npos)
+        << log_text();
+  }
+}
+
+const TakenAwayCase kTakenAway[] = {
+    {"Once", 1, true},
+    {"ThreeTimes", 3, true},
+    {"EachTimeUntilTheDeadline", 1'000'000, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Receiver, TakenAway, ::testing::ValuesIn(kTakenAway),
+                         [](const ::testing::TestParamInfo<TakenAwayCase>& info) { return std::string(info.param.name); });
+
+// A file that may not grow (a full disk, a quota): the sender's caller and the log are told.
+TEST_F(SendActions, AnActionThatCannotBeWrittenIsSaid) {
+  on_line(2);
+  write_bytes(NodeFile("ACTION", 2), std::string(3 * 392, 'a'));
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  struct rlimit full = was;
+  full.rlim_cur = 3 * 392 + 100;  // room for the log line, none for another record
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  SendAction("lost", "", "", ActionChanges{}, 2, MODE_NODES, 0, 0);
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_LT(actions_of(2).size(), 4 * 392u) << "no whole record went in (a cut one is never applied)";
+  EXPECT_NE(shown().find("ERROR WRITING " + NodeFile("ACTION", 2)), std::string::npos) << shown();
+  EXPECT_NE(log_text().find("ERROR Writing: " + NodeFile("ACTION", 2) + ": the write failed"), std::string::npos)
+      << log_text();
 }
 
 TEST_F(SendActions, MailGoesToTheAccountsMailFile) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "busy_machine.h"
 #include "door/kit.h"
 #include "host_files_fixture.h"
 #include "sdk/nodes/actions.h"
@@ -40,10 +41,9 @@ ActionRecord numbered_action(int sender, int i) {
 
 // In a child: appends its actions as a node does, and ends with 0 when every append went through.
 // Between two actions it lets up to a millisecond pass, as a node does between its caller's keys (a
-// node sends at most one action per key): sixteen senders without any pause keep the file locked nearly
-// all the time, beyond the retries a node makes for a busy file.
+// node sends at most one action per key).
 [[noreturn]] void send_actions(int sender, const std::string& path) {
-  door::kit_attach(nullptr, nullptr);  // real time for the retries of a busy file
+  door::kit_attach(nullptr, nullptr);  // the waits for a busy file pass on the real clock
   unsigned pause = 1u + static_cast<unsigned>(sender);
   bool all = true;
   for (int i = 0; i < kActionsEach; ++i) {
@@ -100,6 +100,7 @@ class ManySenders : public HostFiles {
 };
 
 TEST_F(ManySenders, EveryActionArrivesExactlyOnceAndNoTornRecordIsApplied) {
+  BusyMachine busy;
   const std::string path = NodeFile("ACTION", 1);
   std::map<pid_t, bool> children;  // pid, killed on purpose
   for (int s = 0; s < kSenders; ++s) children[start([&] { send_actions(s, path); })] = false;

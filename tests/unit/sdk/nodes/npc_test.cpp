@@ -376,10 +376,8 @@ TEST_F(NonPlayers, MoreCharactersInTheConfigurationAreMadeAtTheNextUpkeep) {
   EXPECT_EQ(shown().find("Invalid Account"), std::string::npos);
 }
 
-int refusing_lock(int, short) { return EAGAIN; }
-
 TEST_F(NonPlayers, WithoutLastOneOnThereIsNoUpkeep) {
-  igm().share_lock = refusing_lock;
+  igm().share_lock = always_held;
   InitNPC();
   EXPECT_FALSE(exists(module_dir + "NPC.DAT"));
   bool told = false;

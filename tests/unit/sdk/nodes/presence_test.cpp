@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int lock_attempts = 0;
-int staged_failures = 0;
-
-// Another node reads the file for the first staged_failures attempts.
-int staged_lock(int fd, short lock_type) {
-  ++lock_attempts;
-  return lock_attempts <= staged_failures ? EAGAIN : take_share_lock(fd, lock_type);
-}
-
 class Presence : public HostFiles {
  protected:
   void SetUp() override {
@@ -32,15 +23,13 @@ class Presence : public HostFiles {
     igm().node = "1";
     std::strcpy(igm().player.plain_name, "Sir Test");
     igm().lord.account = 0x0102;
-    lock_attempts = 0;
-    staged_failures = 0;
   }
   std::string path() const { return module_dir + "ZEP_IGMS.1"; }
   // Another open of the file, as another process or node has it, holding a lock of the given kind;
   // -1 when the lock is refused.
   int hold(short lock_type) {
     int fd = ::open(path().c_str(), O_RDWR | O_CREAT, 0666);
-    if (take_share_lock(fd, lock_type) != 0) {
+    if (take_share_lock(fd, lock_type, 0) != 0) {
       ::close(fd);
       return -1;
     }
@@ -69,7 +58,7 @@ TEST_F(Presence, ANodeAVisitHoldsIsInUseAndLeftAsItIs) {
   ASSERT_GE(live, 0);
   EXPECT_EQ(ClaimNode(), NodeClaim::kInUse);
   EXPECT_FALSE(NodeClaimed());
-  EXPECT_EQ(waited_ms(), 8 * 50) << "tried as long as a shared open";
+  EXPECT_EQ(waited_ms(), kCollisionNoticeMs) << "waited as long as a shared open's retries used to last";
   EXPECT_EQ(read_bytes(path()), "the live visit's record");
   ReleaseNode();
   EXPECT_TRUE(exists(path())) << "nothing of the live visit is removed";
@@ -98,10 +87,10 @@ TEST_F(Presence, APresenceFileThatIsALinkIsNotWrittenThrough) {
 }
 
 TEST_F(Presence, ANodeReadingTheFileOnlyDelaysTheClaim) {
-  igm().share_lock = staged_lock;
-  staged_failures = 12;
+  held_until_ms = start_ms + 120;
+  igm().share_lock = held_for_a_while;
   EXPECT_EQ(ClaimNode(), NodeClaim::kClaimed);
-  EXPECT_EQ(lock_attempts, 13);
+  EXPECT_EQ(waited_ms(), 120);
 }
 
 TEST_F(Presence, TheReleaseRemovesTheClaimedFileOnly) {

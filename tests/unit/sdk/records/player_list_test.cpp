@@ -160,7 +160,7 @@ class KeyPressingCaller : public door::Link {
     ++waits;
     for (const std::string& file : files_) {
       int fd = ::open(file.c_str(), O_RDWR);
-      if (fd < 0 || take_share_lock(fd, F_WRLCK) != 0) held_during_wait = true;
+      if (fd < 0 || take_share_lock(fd, F_WRLCK, 0) != 0) held_during_wait = true;
       if (fd >= 0) ::close(fd);
     }
     buffer[0] = ' ';

@@ -28,11 +28,10 @@ int32_t gold_in(const std::string& bytes) {
 }
 
 std::vector<short> locks_taken;
-int recording_lock(int fd, short lock_type) {
+int recording_lock(int fd, short lock_type, int64_t wait_ms) {
   locks_taken.push_back(lock_type);
-  return take_share_lock(fd, lock_type);
+  return take_share_lock(fd, lock_type, wait_ms);
 }
-int refusing_lock(int, short) { return EAGAIN; }
 
 class SibylHoard : public HostFiles {
  protected:
@@ -132,7 +131,7 @@ TEST_F(SibylHoard, TheReadAndTheWriteAreOneExclusiveOpen) {
 
 TEST_F(SibylHoard, AHoardThatCannotBeOpenedIsLeftAloneAndReported) {
   write_bytes(path(), hoard_bytes(1000, 10));
-  igm().share_lock = refusing_lock;
+  igm().share_lock = always_held;
   igm().player.gold = 7;
   EXPECT_FALSE(UpdateSibyl(0, 0, SIBYL_ROB, 0));
   EXPECT_FALSE(UpdateSibyl(500, 1, SIBYL_DEPOSIT, 0));

@@ -308,10 +308,14 @@ TEST_F(HandOverDeath, EachStartFailureEndsWithErrorlevelOne) {
 
   WriteHandOver(kJohnSmith);
   {
-    // Another program holds the node file for itself throughout the shared open's retries.
+    // Another program holds the node file for itself throughout the shared open's wait (which passes on
+    // a virtual clock).
     int holder = open((lord_ / "NODE1.DAT").c_str(), O_RDWR);
-    ASSERT_EQ(take_share_lock(holder, F_WRLCK), 0);
+    ASSERT_EQ(take_share_lock(holder, F_WRLCK, 0), 0);
+    door::VirtualClock clock;
+    door::kit_attach(nullptr, &clock);
     EXPECT_EXIT(LordInfoShowingStdout(), ::testing::ExitedWithCode(1), "ERROR OPENING .*/lord/NODE1.DAT");
+    door::kit_attach(nullptr, nullptr);
     close(holder);
   }
 

@@ -1,0 +1,11 @@
+// The list of the tournament's events: the one place that knows them all. The courtyard offers them by
+// their keys, the score menu lists their tables, and the benchmark plays them, all from this list.
+// Adding an event takes its own file (its EventFrame, see event_frame.h) and one line in event_list.cpp.
+#pragma once
+
+#include <span>
+
+#include "tournament/events/event_frame.h"
+
+// In the order the courtyard lists them (by key).
+std::span<const Event> TournamentEvents();

@@ -1,0 +1,138 @@
+#include "tournament/events/replay.h"
+
+#include "door/door.h"
+#include "sdk/core/random.h"
+#include "sdk/screens/prompt_box.h"
+
+namespace {
+
+// A read the recording has no answer for: the game is stopped by unwinding it to ReplayGame.
+struct RecordingEnded {};
+
+enum class Mode { Live, Recording, Replaying };
+
+// The game being played: how its keys and clock readings are had, and where it stands.
+struct Session {
+  Mode mode = Mode::Live;
+  GameRecord* recording = nullptr;     // Recording: filled
+  const GameRecord* replay = nullptr;  // Replaying: read
+  uint32_t frame = 0;
+  uint16_t reads = 0;  // key reads made in this frame
+  size_t next_key = 0;
+  size_t next_reading = 0;
+};
+
+Session session;
+
+// One session for the length of a game; the next game, or a game played on its own, starts live.
+class SessionScope {
+ public:
+  explicit SessionScope(const Session& game) { session = game; }
+  ~SessionScope() { session = Session{}; }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+};
+
+// The recording's next key when this very read took it; otherwise none, and a read that waits for a key
+// has gone past what the recording holds.
+char recorded_key(bool waits) {
+  const std::vector<GameRecord::Key>& keys = session.replay->keys;
+  uint16_t read = session.reads++;
+  if (session.next_key < keys.size()) {
+    const GameRecord::Key& next = keys[session.next_key];
+    if (next.frame == session.frame && next.read == read) {
+      ++session.next_key;
+      return next.key;
+    }
+  }
+  if (waits) throw RecordingEnded{};
+  return 0;
+}
+
+// A key from the caller (noted when recording), or from the recording when a game is played again.
+template <class Read>
+char key_from(bool waits, Read read) {
+  if (session.mode == Mode::Replaying) return recorded_key(waits);
+  char key = read();
+  if (session.mode == Mode::Recording && key != 0)
+    session.recording->keys.push_back({session.frame, session.reads, key});
+  ++session.reads;
+  return key;
+}
+
+// A frame ends: its reads are counted afresh.
+void next_frame() {
+  ++session.frame;
+  session.reads = 0;
+}
+
+int64_t reading(int64_t (*clock)()) {
+  if (session.mode == Mode::Replaying) {
+    const std::vector<int64_t>& readings = session.replay->clock;
+    if (session.next_reading >= readings.size()) throw RecordingEnded{};
+    return readings[session.next_reading++];
+  }
+  int64_t now = clock();
+  if (session.mode == Mode::Recording) session.recording->clock.push_back(now);
+  return now;
+}
+
+// 30 bits from the running generator: a seed that a test's fixed seed fixes too.
+uint32_t draw_seed() { return static_cast<uint32_t>(g_rand15()) << 15 | static_cast<uint32_t>(g_rand15()); }
+
+}  // namespace
+
+GameResult RecordGame(Game game, EventNumber table, GameRecord& record) {
+  record = GameRecord{.table = table, .seed = draw_seed()};
+  g_srand(record.seed);
+  SessionScope scope(Session{.mode = Mode::Recording, .recording = &record});
+  return game(table);
+}
+
+GameResult ReplayGame(Game game, const GameRecord& record) {
+  g_srand(record.seed);
+  SessionScope scope(Session{.mode = Mode::Replaying, .replay = &record});
+  try {
+    return game(record.table);
+  } catch (const RecordingEnded&) {
+    return GameResult{};
+  }
+}
+
+char PlayKey() {
+  return key_from(false, [] { return od_get_key(false); });
+}
+
+void DropKeys() {
+  if (session.mode != Mode::Replaying) od_clear_keybuffer();
+}
+
+char PlayPrompt(const char* line1, const char* line2, const char* keys, int position) {
+  if (session.mode == Mode::Replaying) {
+    ShowPromptBox(line1, line2, position);
+    return recorded_key(true);
+  }
+  return key_from(true, [&] { return PromptBox(line1, line2, keys, position); });
+}
+
+char PlayAnswer(const char* keys) {
+  return key_from(true, [keys] { return od_get_answer(keys); });
+}
+
+char PlayWaitKey() {
+  return key_from(true, [] { return od_get_key(true); });
+}
+
+void PlayPause(int64_t milliseconds) {
+  od_sleep(milliseconds);
+  next_frame();
+}
+
+void PlayWait(uint16_t milliseconds) {
+  mswait(milliseconds);
+  next_frame();
+}
+
+int64_t PlaySeconds() { return reading(od_time); }
+
+int64_t PlayMsec() { return reading(od_msec); }

@@ -1,0 +1,72 @@
+// A game as data, and the one way the games read keys and the clock.
+//
+// Every key a game reads, every pause that ends one of its frames and every clock reading it makes go
+// through the functions below, and every random choice through g_rand. A game is then determined by its
+// seed, its keys with the frame each was read on (the number of pauses made before it, and which of the
+// frame's reads took it) and its clock readings: recorded once, it plays again from them frame for frame
+// and ends with the same score, whatever the line, the machine or the moment.
+//
+// Outside RecordGame and ReplayGame the functions are the plain kit calls they stand for, so a game
+// also runs on its own (a test, a benchmark).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tournament/scores.h"
+
+// How one game ended.
+struct GameResult {
+  bool record = false;          // false: the caller left at the start prompt: nothing recorded, the event ends
+  int16_t score = 0;
+  std::string score_line = {};  // the event's total-score text, for the closing box
+};
+
+// A game: plays one game for the table given, from its start prompt to its score.
+using Game = GameResult (*)(EventNumber table);
+
+// What makes one game: enough to play it again exactly.
+struct GameRecord {
+  struct Key {
+    uint32_t frame;  // pauses the game had made when it read the key
+    uint16_t read;   // reads the game had made in that frame before this one (those that found none too)
+    char key;        // as the kit gave it (not turned to upper case)
+    bool operator==(const Key&) const = default;
+  };
+  EventNumber table = EVENT_HORSE_RACE;
+  uint32_t seed = 0;                // the random generator's seed at the start
+  std::vector<Key> keys = {};       // in the order read, prompt answers among them
+  std::vector<int64_t> clock = {};  // every clock reading, in the order made (seconds or milliseconds)
+};
+
+// Plays one game live and keeps what makes it: a seed is drawn from the running generator and the
+// generator seeded with it, then every key read and clock reading is noted.
+GameResult RecordGame(Game game, EventNumber table, GameRecord& record);
+// Plays a recorded game again: the same seed, each key on the frame it was read on, the same clock
+// readings; what is drawn and sent is what the caller of the recording saw. A recording that ends
+// before its game does (cut short, or not this game's) stops the game at the first prompt, wait for a key
+// or clock reading it holds no answer for: the result then has record false.
+GameResult ReplayGame(Game game, const GameRecord& record);
+
+// ---- What the games call ----
+
+// The next waiting key, 0 when none (od_get_key without waiting); the other waiting keys stay.
+char PlayKey();
+// Throws the waiting keys away (od_clear_keybuffer), so that one key counts per frame.
+void DropKeys();
+// A prompt box inside a game (PromptBox): its answer.
+char PlayPrompt(const char* line1, const char* line2, const char* keys, int position);
+// Waits for one of keys (od_get_answer).
+char PlayAnswer(const char* keys);
+// Waits for any key (od_get_key waiting).
+char PlayWaitKey();
+// The pause that paces a game (od_sleep); each pause ends a frame.
+void PlayPause(int64_t milliseconds);
+// A wait on the timer ticks (mswait), such as the axe's half second before its next throw; it ends a
+// frame too.
+void PlayWait(uint16_t milliseconds);
+// Wall-clock seconds (od_time), for time limits and a game's time.
+int64_t PlaySeconds();
+// Monotonic milliseconds (od_msec).
+int64_t PlayMsec();
