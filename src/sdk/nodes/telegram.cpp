@@ -13,6 +13,7 @@
 #include "sdk/screens/key_wait.h"
 #include "sdk/core/module.h"
 #include "sdk/nodes/on_line.h"
+#include "sdk/nodes/presence.h"
 #include "sdk/screens/prompt_box.h"
 
 namespace {
@@ -106,6 +107,8 @@ void send_to(int node) {
   GetChatLines(text1, text2, text3, 0, igm().player.plain_name, title);
   if (text1[0] == '\0') return;
   if (SendAction(text1, text2, text3, ActionChanges{}, node, MODE_NODES, 0, 0) > 0) return;
+  // An append that gave up on a held file has told the caller why; a caller who left has not.
+  if (NodeOnLine(node)) return;
   std::snprintf(igm().prompt, sizeof igm().prompt, kNotSent, node);
   PromptBox(igm().prompt, kNotSentPrompt, "ANY", PROMPT_MIDDLE);
 }
