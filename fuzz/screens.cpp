@@ -34,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     od_window_remove(window);
   }
   od_save_screen(after);
-  if (std::memcmp(before, after, sizeof before) != 0) fuzz::broken("a window gives back what it covered");
+  // A glyph no byte of the caller's emulation draws (an AVATAR command's own byte drawn by a repeat) comes
+  // back as a blank, as every redraw of the kit gives it.
+  bool avatar = od_control.user_avatar;
+  for (size_t i = 0; i < sizeof before; i += 2) {
+    if (door::drawable(before[i], avatar) != door::drawable(after[i], avatar) || before[i + 1] != after[i + 1])
+      fuzz::broken("a window gives back what it covered");
+  }
   return 0;
 }
