@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: each layer's unit tests in one process in
-# shuffled order and the layer check (ctest), the end-to-end tests (pytest, in parallel), and the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer. Prints its time at the end.
+# shuffled order and the layer check (ctest), the end-to-end tests (pytest, in parallel), and, under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the unit tests again, each fuzz harness over its seed
+# corpus and the end-to-end tests once more. Prints its time at the end.
 # Builds in build-test/ and build-asan/; build/ is the demo's and the benchmarks'.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -60,14 +61,13 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WE
       -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build-test -j "$jobs"
 
-# The sanitizer build goes on beside the gcc build's tests, which mostly wait on the programs they drive.
-# Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
-# and the screens would be a second full build for nothing. Its output is shown when it fails.
-phase "sanitizer build (clang, address + undefined), beside the tests that follow"
+# The sanitizer build goes on beside the gcc build's tests, which mostly wait on the programs they drive:
+# the unit-test programs, the fuzz harnesses and the program with its tools for the end-to-end tests.
+# Its output is shown when it fails.
+phase "sanitizer build (clang, address + undefined, with the fuzz harnesses), beside the tests that follow"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-setsid --wait cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests \
-      >build-asan/build.log 2>&1 &
+      -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+setsid --wait cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
 asan_build=$!
 
 phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
@@ -85,6 +85,10 @@ if ! wait "$asan_build"; then
 fi
 asan_build=
 
-phase "unit tests under the sanitizers"
+phase "unit tests and the fuzz harnesses' corpora under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex unit
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex 'unit|fuzz'
+
+phase "end-to-end tests against the sanitizer build"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QARNAIR_BUILD="$PWD/build-asan" \
+  /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup tests/e2e

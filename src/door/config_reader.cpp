@@ -305,3 +305,11 @@ bool read_config_file(const std::string& path) {
 }
 
 }  // namespace door
+
+bool od_config_line(const std::string& line, std::string& keyword, std::string& value) {
+  door::ConfigLine split;
+  if (!door::split_config_line(line, split)) return false;
+  keyword = split.keyword;
+  value = split.value;
+  return true;
+}

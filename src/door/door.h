@@ -137,6 +137,10 @@ void od_init();
 // line names it (a switch such as DisableLogging gives an empty value). Nothing is applied: a module finds
 // its directory with it before it reads the first of its files.
 std::optional<std::string> od_config_value(const char* keyword);
+// One line of a configuration file split as od_init's reader splits it: the keyword (its significant
+// characters) and the value, without the blanks around them. False for a blank or comment line (what
+// follows a semicolon or a carriage return does not count).
+bool od_config_line(const std::string& line, std::string& keyword, std::string& value);
 // The door's own options at the front of the command line: --socket N (a socket descriptor the BBS
 // handed over), --door32 PATH (a DOOR32.SYS: line 1 the kind of connection, 0 local, 1 serial, 2 telnet;
 // line 2 the descriptor) and --telnet on|off|auto, each also as "--name=value"; the environment's

@@ -26,6 +26,8 @@ void kit_take_bytes(const char* data, size_t length) {
     k.after_cr = false;
     if (c == '\n' && follows_cr) continue;
     if (c == 0x7F) c = '\b';
+    // Typed ahead past the buffer: dropped, as a serial line's buffer drops what overruns it.
+    if (k.pending_keys.size() >= kKeyBufferSize) continue;
     k.pending_keys += static_cast<char>(c);
     k.after_cr = c == '\r';
     any_key = true;
@@ -36,17 +38,24 @@ void kit_take_bytes(const char* data, size_t length) {
 namespace {
 
 constexpr size_t kReadChunk = 256;
+// What one look takes from the link at most: everything a caller typed ahead is taken in at once (past
+// the key buffer it is dropped), but a stream that never ends cannot hold the look.
+constexpr int kChunksPerLook = 1024;
 
-// Reads once from the link; false when the connection is gone.
+// Reads from the link what has come in; false when the connection is gone.
 bool read_link(int timeout_ms) {
   Kit& k = kit();
   char buffer[kReadChunk];
   int n = k.link->receive(buffer, sizeof buffer, timeout_ms);
+  for (int chunk = 1; n > 0; ++chunk) {
+    kit_take_bytes(buffer, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof buffer || chunk == kChunksPerLook) break;
+    n = k.link->receive(buffer, sizeof buffer, 0);
+  }
   if (n < 0) {
     kit_lose_carrier();
     return false;
   }
-  if (n > 0) kit_take_bytes(buffer, static_cast<size_t>(n));
   if (k.watching && k.link->take_file_change()) k.file_changed = true;
   if (k.watching && !k.link->watching()) {
     k.watching = false;    // the watch has ended: whoever waits for the file looks at it in passes now

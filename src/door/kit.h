@@ -15,6 +15,8 @@ namespace door {
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
+// Keys typed ahead that the kit keeps, as a serial line's receive buffer holds them; the rest are dropped.
+constexpr size_t kKeyBufferSize = 256;
 
 struct Cell {
   unsigned char ch = ' ';
@@ -127,7 +129,7 @@ struct Kit {
   std::string* capture = nullptr;
 
   // Input side.
-  std::string pending_keys;        // keys received (already normalised) and not yet taken
+  std::string pending_keys;        // keys received (already normalised) and not yet taken; kKeyBufferSize at most
   bool after_cr = false;           // the last key was CR: an LF right after it is part of the same Enter
   int64_t last_key_ms = 0;         // for the inactivity timer
   int64_t next_minute_ms = 0;      // when the caller's minutes next count down

@@ -16,7 +16,13 @@ bool is_regular_file(const std::string& path) {
 int open_regular_file(const std::string& path, int flags, unsigned mode) {
   // Something other than a regular file is refused before it is opened: opening some devices acts.
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  bool links_followed = (flags & O_NOFOLLOW) == 0;
+  int looked = links_followed ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (!links_followed && looked == 0 && S_ISLNK(info.st_mode)) {
+    errno = ELOOP;
+    return -1;
+  }
+  if (looked == 0 && !S_ISREG(info.st_mode)) {
     errno = EINVAL;
     return -1;
   }

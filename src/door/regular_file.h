@@ -11,7 +11,8 @@
 namespace door {
 
 // open(2) with O_NONBLOCK, O_NOCTTY and O_CLOEXEC added; mode for a file the open creates. -1 with errno
-// when it cannot, EINVAL when path names something other than a regular file (symbolic links followed).
+// when it cannot, EINVAL when path names something other than a regular file. Symbolic links are
+// followed, unless flags hold O_NOFOLLOW: then a link in the file's place fails the open (ELOOP).
 int open_regular_file(const std::string& path, int flags, unsigned mode = 0666);
 // A stream for reading ("rb") on a regular file; nullptr as open_regular_file fails.
 std::FILE* read_regular_file(const std::string& path);

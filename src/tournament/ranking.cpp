@@ -75,7 +75,7 @@ void show_ranking(const TourneyRanking& ranking) {
 // news, or nothing when LORD's player file does not hold the account.
 std::string pay_bonus(const PlaceBonus& bonus, int16_t account) {
   PlayerRecord& winner = igm().opponent;
-  if (GetPlayerInfo(winner, account, SOURCE_PLAYER) != 0) return {};
+  if (GetListedPlayerInfo(winner, account) != 0) return {};
   ActionChanges changes;
   changes.charm = bonus.charm;
   changes.bank = daily_bonus(bonus.factor, winner.level);

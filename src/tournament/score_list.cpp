@@ -17,7 +17,7 @@ constexpr const char* kNoParticipant = "No Participant";
 // The plain name of the player on an account, read afresh so a changed name shows; empty when LORD's
 // player file does not hold the account.
 const char* listed_name(int16_t account) {
-  if (GetPlayerInfo(igm().opponent, account, SOURCE_PLAYER) != 0) return "";
+  if (GetListedPlayerInfo(igm().opponent, account) != 0) return "";
   return igm().opponent.plain_name;
 }
 

@@ -2,7 +2,9 @@
 // account (16 bits each, little-endian), best first. No header.
 #include "tournament/scores.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "door/door.h"
@@ -26,30 +28,51 @@ void report_open_failure(const std::string& path) {
   od_log_write("ERROR Opening: QARNINFO.DAT file");
 }
 
+void report_read_failure(const std::string& path) {
+  od_printf("`bright red`ERROR READING %s\n\r", path.c_str());
+  log_line("ERROR Reading: %s", path.c_str());
+}
+
 void report_write_failure(const std::string& path) {
   od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
   log_line("ERROR Writing: %s", path.c_str());
 }
 
-// The file as far as it goes, at most its fifteen records; how many bytes it held.
-size_t load_file(FILE* file, unsigned char (&bytes)[kFileBytes]) {
-  if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
-  return std::fread(bytes, 1, sizeof bytes, file);
+// The file as far as it goes, at most its fifteen records: how many bytes it held, or nothing when the
+// read failed (an I/O error is no end of file: what was not read must never be taken for empty tables).
+std::optional<size_t> load_file(FILE* file, unsigned char (&bytes)[kFileBytes]) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) return std::nullopt;
+  size_t held = std::fread(bytes, 1, sizeof bytes, file);
+  if (std::ferror(file)) return std::nullopt;
+  return held;
 }
 
-// One table out of the file's bytes. Entries the file does not hold whole are empty, and so is an
-// entry whose account cannot be a LORD player: nothing read from the file can point outside a table.
+bool valid_entry(const EventEntry& entry) {
+  return entry.score != 0 && entry.account >= 0 && entry.account < kMaxAccounts;
+}
+
+// One table out of the file's bytes. An entry the file does not hold whole, one whose account cannot be
+// a LORD player and a player's second entry are left out, and the entries that stay move up in the
+// order of their scores (equal scores as the file has them): a table's places are what the ranking
+// counts and what a new score is placed among.
 EventTable table_from(const unsigned char* bytes, size_t held, int event) {
-  EventTable table;
+  EventEntry read[kTableEntries];
+  int count = 0;
   size_t offset = static_cast<size_t>(event) * kEventRecordBytes;
-  for (EventEntry& entry : table.entry) {
-    if (offset + kEntryBytes > held) break;
-    EventEntry read;
+  for (int k = 0; k < kTableEntries && offset + kEntryBytes <= held; ++k, offset += kEntryBytes) {
+    EventEntry entry;
     FieldReader reader(bytes + offset);
-    reader.number(read.score);
-    reader.number(read.account);
-    if (read.score != 0 && read.account >= 0 && read.account < kMaxAccounts) entry = read;
-    offset += kEntryBytes;
+    reader.number(entry.score);
+    reader.number(entry.account);
+    if (valid_entry(entry)) read[count++] = entry;
+  }
+  std::stable_sort(read, read + count, [](const EventEntry& a, const EventEntry& b) { return a.score > b.score; });
+  EventTable table;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    bool listed = std::any_of(table.entry, table.entry + kept,
+                              [&](const EventEntry& entry) { return entry.account == read[i].account; });
+    if (!listed) table.entry[kept++] = read[i];
   }
   return table;
 }
@@ -85,7 +108,7 @@ void create_when_missing(const std::string& path) {
   SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
   if (!file) return;  // the read that follows reports it
   unsigned char bytes[kFileBytes];
-  complete_file(file.get(), load_file(file.get(), bytes));
+  if (std::optional<size_t> held = load_file(file.get(), bytes)) complete_file(file.get(), *held);
 }
 
 // Reads the whole file under a shared open; false after the error is reported.
@@ -97,7 +120,12 @@ bool read_file(unsigned char (&bytes)[kFileBytes], size_t& held) {
     report_open_failure(path);
     return false;
   }
-  held = load_file(file.get(), bytes);
+  std::optional<size_t> loaded = load_file(file.get(), bytes);
+  if (!loaded) {
+    report_read_failure(path);
+    return false;
+  }
+  held = *loaded;
   return true;
 }
 
@@ -130,7 +158,12 @@ bool WriteEventInfo(const EventTable& table, int event) {
     return false;
   }
   unsigned char bytes[kFileBytes];
-  complete_file(file.get(), load_file(file.get(), bytes));
+  std::optional<size_t> held = load_file(file.get(), bytes);
+  if (!held) {
+    report_read_failure(path);
+    return false;
+  }
+  complete_file(file.get(), *held);
   bool written = write_table(file.get(), table, event);
   if (close_file(file) && written) return true;
   report_write_failure(path);
@@ -167,9 +200,13 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
     return result;
   }
   unsigned char bytes[kFileBytes];
-  size_t held = load_file(file.get(), bytes);
-  complete_file(file.get(), held);
-  EventTable old_table = table_from(bytes, held, event);
+  std::optional<size_t> held = load_file(file.get(), bytes);
+  if (!held) {
+    report_read_failure(path);
+    return result;
+  }
+  complete_file(file.get(), *held);
+  EventTable old_table = table_from(bytes, *held, event);
   result.read = true;
   result.table = old_table;
 

@@ -34,8 +34,10 @@ struct EventTable {
   EventEntry entry[kTableEntries];
 };
 
-// Reads one event's table. A missing file is created with fifteen empty tables. False, after the
-// error is shown and logged, when the file cannot be opened; the table is then empty.
+// Reads one event's table. A missing file is created with fifteen empty tables. An entry whose account
+// cannot be a player, and a player's second entry, are left out: the others move up in score order.
+// False, after the error is shown and logged, when the file cannot be opened or read; the table is then
+// empty.
 bool GetEventInfo(EventTable& table, int event);
 // All fifteen tables in one read, for the ranking; false as GetEventInfo.
 bool GetAllEventInfo(EventTable (&tables)[kEventRecords]);

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,12 +30,9 @@ constexpr int kRuleLength = 79;
 
 // ---- KELMORA.CFG ----
 
-std::string after_first_blank(const std::string& line, size_t limit = std::string::npos) {
-  size_t blank = line.find(' ');
-  return blank == std::string::npos ? std::string() : line.substr(blank + 1, limit);
+bool same_words(const std::string& a, const char* b) {
+  return a.size() == std::strlen(b) && ::strncasecmp(a.data(), b, a.size()) == 0;
 }
-
-bool same_words(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
 char multitasker_key(const std::string& value) {
   if (same_words(value, "DV")) return 'D';
@@ -52,21 +50,104 @@ const char* multitasker_word(char key) {
   }
 }
 
-// One line of the file, by its number from 1, into the fields.
-void read_line(SetupFields& f, int number, const std::string& line) {
-  switch (number) {
-    case 1: f.sysop_name = after_first_blank(line, kNameLength); break;
-    case 2: f.bbs_name = after_first_blank(line, kNameLength); break;
-    case 3: f.lord_directory = after_first_blank(line); break;
-    case 4: f.nodes = after_first_blank(line, kCountLength); break;
-    case 5: f.total_npcs = after_first_blank(line, kCountLength); break;
-    case 6: f.use_logging = same_words(line, "DisableLogging") ? 'N' : 'Y'; break;
-    case 7: f.install_marker = line; break;
-    case 8: f.show_uninstalled = same_words(after_first_blank(line), "FALSE") ? 'N' : 'Y'; break;
-    case 9: f.major_bbs = after_first_blank(line) == "TRUE" ? 'Y' : 'N'; break;
-    case 10: f.poll_time = after_first_blank(line, kPollLength); break;
-    case 11: f.multitasker = multitasker_key(after_first_blank(line)); break;
+// The eleven lines the form writes, in their fixed order. The logging switch and the install marker are
+// lines of their own kind: the switch stands commented out (";DisableLogging") while logging is on, and
+// the marker (";TRUE" or ";FALSE") is a comment for the kit's reader.
+enum SetupLine { kSysopName, kSystemName, kBbsDir, kNodes, kTotalNpcs, kLogging, kMarker, kShowUninstalled,
+                 kMbbs, kPollTime, kMultitasker, kSetupLines };
+constexpr const char* kSetupKeywords[kSetupLines] = {"SysopName", "SystemName", "BBSDir", "Nodes", "Total_NPCs",
+                                                      "DisableLogging", nullptr, "ShowUninstalled", "MBBS",
+                                                      "PollTime", "Multitasker"};
+
+std::string setup_line_text(const SetupFields& f, int line) {
+  switch (line) {
+    case kSysopName: return "SysopName " + f.sysop_name;
+    case kSystemName: return "SystemName " + f.bbs_name;
+    case kBbsDir: return "BBSDir " + f.lord_directory;
+    case kNodes: return "Nodes " + f.nodes;
+    case kTotalNpcs: return "Total_NPCs " + f.total_npcs;
+    case kLogging: return f.use_logging == 'N' ? "DisableLogging" : ";DisableLogging";
+    case kMarker: return f.install_marker;
+    case kShowUninstalled: return f.show_uninstalled == 'N' ? "ShowUninstalled FALSE" : "ShowUninstalled TRUE";
+    case kMbbs: return f.major_bbs == 'Y' ? "MBBS TRUE" : "MBBS FALSE";
+    case kPollTime: return "PollTime " + f.poll_time;
+    default: return std::string("Multitasker ") + multitasker_word(f.multitasker);
   }
+}
+
+// One line of the file as it stands: its text and its line end (none for a last line without one).
+struct FileLine {
+  std::string text;
+  std::string end;
+};
+
+std::vector<FileLine> file_lines(const std::string& text) {
+  std::vector<FileLine> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t feed = text.find('\n', at);
+    size_t next = feed == std::string::npos ? text.size() : feed + 1;
+    size_t end = feed == std::string::npos ? text.size() : feed;
+    if (feed != std::string::npos && end > at && text[end - 1] == '\r') --end;  // CR LF; a lone CR is text
+    lines.push_back({text.substr(at, end - at), text.substr(end, next - end)});
+    at = next;
+  }
+  return lines;
+}
+
+// The install marker's line: ";TRUE" or ";FALSE", blanks around it aside.
+std::string marker_of(const std::string& line) {
+  std::string keyword, value;
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] != ';') return {};
+  if (!od_config_line(line.substr(start + 1), keyword, value) || !value.empty()) return {};
+  if (same_words(keyword, "TRUE")) return ";TRUE";
+  if (same_words(keyword, "FALSE")) return ";FALSE";
+  return {};
+}
+
+// The keyword a line gives a value to, as a visit reads it; empty for a comment or a blank line.
+std::string keyword_of(const std::string& line) {
+  std::string keyword, value;
+  return od_config_line(line, keyword, value) ? keyword : std::string();
+}
+
+// The logging switch, on (DisableLogging) or commented out (;DisableLogging).
+bool is_logging_line(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t;");
+  return start != std::string::npos && same_words(keyword_of(line.substr(start)), "DisableLogging");
+}
+
+// A value cut to its field, without the blanks the cut leaves at its end (a visit would not read them).
+std::string field_value(const std::string& value, size_t length) {
+  std::string cut = value.substr(0, length);
+  return cut.erase(cut.find_last_not_of(" \t") + 1);
+}
+
+// A keyword's value into its field; a later line overrides an earlier one, as in a visit.
+void read_value(SetupFields& f, const std::string& keyword, const std::string& value) {
+  if (same_words(keyword, "SysopName")) f.sysop_name = field_value(value, kNameLength);
+  if (same_words(keyword, "SystemName")) f.bbs_name = field_value(value, kNameLength);
+  if (same_words(keyword, "BBSDir") && !value.empty()) f.lord_directory = value;
+  if (same_words(keyword, "Nodes")) f.nodes = field_value(value, kCountLength);
+  if (same_words(keyword, "Total_NPCs")) f.total_npcs = field_value(value, kCountLength);
+  if (same_words(keyword, "DisableLogging")) f.use_logging = 'N';
+  if (same_words(keyword, "ShowUninstalled")) f.show_uninstalled = same_words(value, "FALSE") ? 'N' : 'Y';
+  if (same_words(keyword, "MBBS")) f.major_bbs = same_words(value, "TRUE") ? 'Y' : 'N';
+  if (same_words(keyword, "PollTime")) f.poll_time = field_value(value, kPollLength);
+  if (same_words(keyword, "Multitasker")) f.multitasker = multitasker_key(value);
+}
+
+// Where a setting stands in the file: the last line that names it (the one a visit goes by); -1 when
+// the file has none.
+int line_of(const std::vector<FileLine>& lines, int setting) {
+  for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
+    const std::string& text = lines[static_cast<size_t>(i)].text;
+    bool found = setting == kMarker    ? !marker_of(text).empty()
+                 : setting == kLogging ? is_logging_line(text)
+                                       : same_words(keyword_of(text), kSetupKeywords[setting]);
+    if (found) return i;
+  }
+  return -1;
 }
 
 // ---- LORD's module list ----
@@ -230,7 +311,14 @@ void uninstall(SetupFields& f) {
 }
 
 bool save(const SetupFields& f) {
-  if (replaced(igm().configfile, SetupFileText(f))) return true;
+  // The sysop's own lines stay as they are: what the file holds now is written back with the form's
+  // eleven lines in their places. A file that is there but cannot be read is not written over.
+  std::string old_text;
+  if (present(igm().configfile) && !ReadWholeFile(igm().configfile, old_text)) {
+    tell("`bright red`Unable to read " + igm().configfile + ".\n\r", "Nothing was saved.  Hit a key\n\r");
+    return false;
+  }
+  if (replaced(igm().configfile, SetupFileText(old_text, f))) return true;
   // The old file stays as it was, and so does the form, with what the sysop typed.
   tell("`bright red`Unable to write " + igm().configfile + ".\n\r", "Nothing was saved.  Hit a key\n\r");
   return false;
@@ -242,27 +330,38 @@ SetupFields ReadSetupFile(const std::string& path) {
   SetupFields fields;
   std::string text;
   if (!ReadWholeFile(path, text)) return fields;
-  std::vector<std::string> lines = text_lines(text);
-  for (size_t i = 0; i < lines.size() && i < 11; ++i) read_line(fields, static_cast<int>(i) + 1, lines[i]);
+  for (const FileLine& line : file_lines(text)) {
+    std::string marker = marker_of(line.text);
+    if (!marker.empty()) fields.install_marker = marker;
+    std::string keyword, value;
+    if (od_config_line(line.text, keyword, value)) read_value(fields, keyword, value);
+  }
   return fields;
 }
 
-std::string SetupFileText(const SetupFields& f) {
-  const std::string lines[] = {
-      "SysopName " + f.sysop_name,
-      "SystemName " + f.bbs_name,
-      "BBSDir " + f.lord_directory,
-      "Nodes " + f.nodes,
-      "Total_NPCs " + f.total_npcs,
-      f.use_logging == 'N' ? "DisableLogging" : ";DisableLogging",
-      f.install_marker,
-      f.show_uninstalled == 'N' ? "ShowUninstalled FALSE" : "ShowUninstalled TRUE",
-      f.major_bbs == 'Y' ? "MBBS TRUE" : "MBBS FALSE",
-      "PollTime " + f.poll_time,
-      std::string("Multitasker ") + multitasker_word(f.multitasker),
-  };
+std::string SetupFileText(const SetupFields& f) { return SetupFileText("", f); }
+
+std::string SetupFileText(const std::string& old_text, const SetupFields& f) {
+  std::vector<FileLine> lines = file_lines(old_text);
+  std::vector<std::string> missing;
+  for (int setting = 0; setting < kSetupLines; ++setting) {
+    int at = line_of(lines, setting);
+    if (at < 0) {
+      missing.push_back(setup_line_text(f, setting));
+    } else {
+      lines[static_cast<size_t>(at)].text = setup_line_text(f, setting);
+    }
+  }
+  // With logging on, no line may switch it off: the other switches are commented out as well.
+  if (f.use_logging != 'N') {
+    for (FileLine& line : lines)
+      if (same_words(keyword_of(line.text), "DisableLogging")) line.text = ";DisableLogging";
+  }
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const FileLine& line : lines) text += line.text + line.end;
+  // The lines the file lacked follow the rest, on lines of their own.
+  if (!lines.empty() && lines.back().end.empty() && !missing.empty()) text += "\r\n";
+  for (const std::string& line : missing) text += line + "\r\n";
   return text;
 }
 

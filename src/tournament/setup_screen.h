@@ -22,11 +22,15 @@ struct SetupFields {
   std::string install_marker = ";FALSE";
 };
 
-// KELMORA.CFG read by line position, each field from its own line; a missing file or line keeps the
-// defaults.
+// KELMORA.CFG read by keyword, as a visit reads it (the last line naming a keyword wins; comments count
+// for nothing), and the install marker from its own comment line; what the file lacks keeps the default.
 SetupFields ReadSetupFile(const std::string& path);
-// The eleven lines of KELMORA.CFG in their fixed order, with CR LF line ends.
+// The eleven lines of a new KELMORA.CFG in their fixed order, with CR LF line ends.
 std::string SetupFileText(const SetupFields& fields);
+// A KELMORA.CFG that held old_text, with the eleven lines written in place: each where the line it
+// replaces stands (the last one naming its keyword), the ones the file lacked added at its end in the
+// fixed order, and every other line as it was, to the byte.
+std::string SetupFileText(const std::string& old_text, const SetupFields& fields);
 
 // The module's command line in LORD's module list: module directory, program, " * ", LORD's directory,
 // and " MBBS" on a Major BBS system. LORD puts the node number for the "*".

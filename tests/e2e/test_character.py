@@ -63,8 +63,8 @@ def test_the_pack_shows_uses_and_casts_and_the_courier_moves_gold(tmp_path, qarn
     session.send("ED\r")
     session.expect_text("the Light Healing spell!")
     session.send(" ")
-    session.expect_text(PACK)
-    assert "E) Fairy Wing           (03 Uses)  F) Bulb of Garlic       (03 Uses)" in session.row_text(8)
+    session.wait_until(lambda s: "E) Fairy Wing           (03 Uses)  F) Bulb of Garlic       (03 Uses)" in s.row_text(8),
+                       what="the pack drawn again with the reagents spent")
     session.send("\r")
     session.expect_text(MAIN_MENU)
 
@@ -107,8 +107,8 @@ def test_a_hurt_caller_drinks_a_healing_potion(tmp_path, qarnair_bin, run_progra
     session.expect_text("There are 2 uses left.  Press any key to continue")
     session.expect_text("Warmth spreads through you as your wounds close.")
     session.send(" ")
-    session.expect_text(PACK)
-    assert "A) Healing Potion       (02 Uses)" in session.row_text(6)
+    # The pack's title stands under the box the whole time: the pack drawn again is the slot's new count.
+    session.wait_until(lambda s: "A) Healing Potion       (02 Uses)" in s.row_text(6), what="the pack drawn again")
     session.send("\r")
     session.expect_text(MAIN_MENU)
     session.send("J")

@@ -18,7 +18,7 @@ def world(tmp_path, qarnair_bin):
     dead = dict(World.PLAYERS[0], hit_points=0)
     world.player_file.write_bytes(lord_record(**dead) + b"".join(lord_record(**p) for p in World.PLAYERS[1:]))
     # Someone on node 2, who is told what becomes of the caller.
-    (world.kelmora / "ZEP_IGMS.2").write_bytes(b"Brynna".ljust(63, b"\0"))
+    world.live_visit(2, b"Brynna".ljust(63, b"\0"))
     return world
 
 

@@ -35,10 +35,13 @@ def telegram(sender, lines):
         sender.send("\r")
 
 
+WINDOW_TEXT = 61  # columns inside the incoming window, from column 10 to its border at 71
+
+
 def answered(session, text):
-    """An incoming action's window that holds `text`, answered with a key."""
+    """An incoming action's window that holds `text` (as far as the window's border), answered with a key."""
     session.expect_text(INCOMING)
-    assert text in session.screen_text()
+    assert text[:WINDOW_TEXT] in session.screen_text()
     session.send(" ")
     session.expect_text(MAIN_MENU)
     assert INCOMING not in session.screen_text()

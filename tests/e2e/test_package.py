@@ -46,9 +46,10 @@ def test_the_package_installs_the_module_directory_and_the_tools(package):
     assert "libtelnet" in fields and "libsodium" in fields
     module = root / "opt" / "qarnair"
     for name in ["qarnair", "QARNANS.ART", "QARNASC.ART", "QARNMAIN.ANS", "KELMORA.CFG.sample", "doc/SYSOP.md",
-                 "bin/qarncode", "bin/qarnpack", "bin/qarnair-node", "samples/qarnair-maintain.timer"]:
+                 "bin/qarncode", "bin/qarnpack", "bin/qarncheck", "bin/qarnair-node",
+                 "samples/qarnair-maintain.timer"]:
         assert (module / name).is_file(), name
-    for tool in ["qarncode", "qarnpack", "qarnair-node"]:
+    for tool in ["qarncode", "qarnpack", "qarncheck", "qarnair-node"]:
         link = root / "usr" / "bin" / tool
         assert os.readlink(link) == f"/opt/qarnair/bin/{tool}"
     assert not (root / "usr" / "bin" / "qarnair").exists(), "the program runs from its module directory"

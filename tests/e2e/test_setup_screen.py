@@ -154,3 +154,29 @@ def test_saving_writes_the_eleven_lines_and_a_visit_starts_with_them(world, setu
     visit.send("J")
     assert visit.wait_exit() == 0
     assert not list(world.kelmora.glob("QARN*.LOG")), "DisableLogging was read"
+
+
+def test_a_hand_made_file_is_read_by_keyword_and_saved_in_place(world, setup):
+    """The sysop's own order, comments and every keyword the kit knows stay; the form's values are
+    written where their lines stand, and the lines the file lacked are added after the rest."""
+    config = world.kelmora / "KELMORA.CFG"
+    before = ("; Kelmora on the test board\r\n"
+              f"BBSDir {world.lord}/\r\n"
+              "Nodes 4\r\n"
+              "InactivityTimeout 120\r\n"
+              "SysopName Test Sysop\r\n"
+              f"DoorDir {world.kelmora}\n"
+              "SystemName Test BBS\r\n"
+              "DisableLogging\r\n")
+    config.write_bytes(before.encode())
+    session = setup()
+    assert session.row_text(3) == "  [1] SysOp Name: Test Sysop       [2] BBS Name: Test BBS"
+    assert [field(session, row) for row in range(4, 12)] == [f"{world.lord}/", "N", "4", "10", "Y", "N", "50", "N"]
+    press(session, "5", "Enter the Total Number of Nodes:")
+    session.send("8\r")
+    session.expect_text("Total Number of Nodes: 8")
+    press(session, "4", "Use Logging: Y")
+    leave(session, "Y")
+    after = (before.replace("Nodes 4", "Nodes 8").replace("DisableLogging", ";DisableLogging")
+             + "Total_NPCs 10\r\n;FALSE\r\nShowUninstalled TRUE\r\nMBBS FALSE\r\nPollTime 50\r\nMultitasker NONE\r\n")
+    assert config.read_bytes() == after.encode()

@@ -24,6 +24,7 @@ COURTYARD = ")uit for the day"
 FEE_QUESTION = "Do you pay the fee"
 GAUGE_COLUMN = 18
 CARRIER_LOST = 11
+WINDOW_TEXT = 61  # columns inside the incoming window, up to its border
 
 
 def free_port():
@@ -125,7 +126,7 @@ def test_two_telnet_callers_at_once_each_on_a_node_of_its_own(world, listener):
     two = caller(listener)
     two.answer_incoming(MAIN_MENU)
     assert "Brynna" in (world.kelmora / "ZEP_IGMS.2").read_bytes().decode("cp437")
-    one.expect_text("Brynna has arrived at The Brenwick Tournament of Kelmora v2.00!")
+    one.expect_text("Brynna has arrived at The Brenwick Tournament of Kelmora v2.00!"[:WINDOW_TEXT])
     one.send(" ")
     one.expect_text(MAIN_MENU)
 
@@ -153,7 +154,7 @@ def test_two_telnet_callers_at_once_each_on_a_node_of_its_own(world, listener):
 
     one.send("J")
     one.wait_closed()
-    two.expect_text("Sir Test has departed The Brenwick Tournament of Kelmora v2.00!")
+    two.expect_text("Sir Test has departed The Brenwick Tournament of Kelmora v2.00!"[:WINDOW_TEXT])
     two.send(" ")
     two.expect_text(MAIN_MENU)
     two.send("J")

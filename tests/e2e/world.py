@@ -1,5 +1,6 @@
 """A LORD directory and a module directory for one test, written byte by byte from the file layouts
 (never by the program's own writers), with the program linked into the module directory."""
+import fcntl
 import hashlib
 import hmac
 import os
@@ -92,6 +93,7 @@ class World:
     def __init__(self, root, build):
         self.root = pathlib.Path(root)
         self.build = pathlib.Path(build)
+        self.live_visits = []
         self.lord = self.root / "lord"
         self.kelmora = self.root / "kelmora"
         self.lord.mkdir(parents=True)
@@ -131,6 +133,16 @@ class World:
     @property
     def presence(self):
         return self.kelmora / "ZEP_IGMS.1"
+
+    def live_visit(self, node, record):
+        """A caller on another node, alive: its presence file held open and locked as a visit holds it, for as
+        long as the world lasts. A presence file nobody holds is one a killed visit left."""
+        path = self.kelmora / f"ZEP_IGMS.{node}"
+        path.write_bytes(record)
+        handle = open(path, "rb+")
+        fcntl.lockf(handle, fcntl.LOCK_SH)
+        self.live_visits.append(handle)
+        return handle
 
     def write_hand_over(self, **values):
         self.dos_text(self.hand_over, hand_over_lines(**values))

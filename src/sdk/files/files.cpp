@@ -206,7 +206,8 @@ SharedFile gopen(const std::string& path, int open_flags, int share) {
     errno = EINVAL;
     return nullptr;
   }
-  int flags = mode->access | ((open_flags & G_EXISTING) ? 0 : O_CREAT) | ((open_flags & G_APPEND) ? O_APPEND : 0);
+  int flags = mode->access | ((open_flags & G_EXISTING) ? 0 : O_CREAT) | ((open_flags & G_APPEND) ? O_APPEND : 0) |
+              ((open_flags & G_NODE_FILE) ? O_NOFOLLOW : 0);
   OpenRequest request{flags, mode->lock_type, false};
   Wait wait{true, path.c_str()};
   OpenOutcome outcome = open_waiting(host_file(path), request, false, wait);

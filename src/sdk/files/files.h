@@ -13,7 +13,9 @@ struct stat;
 // Open flags for gopen.
 // G_EXISTING: the file must exist already; it is not created (LORD's own files are LORD's to make, and
 // another node's file may have gone meanwhile).
-enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2, G_EXISTING = 0x4 };
+// G_NODE_FILE: a node's file (presence, chat and action files), which anybody on the system may make:
+// a symbolic link standing in its place is not followed, and the open fails as for a missing file.
+enum : int { G_BINARY = 0x0, G_TEXT = 0x1, G_APPEND = 0x2, G_EXISTING = 0x4, G_NODE_FILE = 0x8 };
 // Sharing requests.
 enum : int { SH_DENYNONE = 0x40, SH_DENYWR = 0x20, SH_DENYRD_WR = 0x10, SH_SHARED_READ = 1 };
 

@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "sdk/core/log_line.h"
 #include "sdk/files/files.h"
+#include "sdk/nodes/presence.h"
 #include "sdk/records/lord_mail.h"
 #include "sdk/core/module.h"
 #include "sdk/records/player.h"
@@ -49,7 +50,7 @@ void copy_text(char (&field)[ActionRecord::kTextBytes], const char* text) {
 }
 
 bool on_line(int node_number, int chat_only) {
-  return file_exists(NodeFile(chat_only ? "INCHAT" : "ZEP_IGMS", node_number));
+  return chat_only ? file_exists(NodeFile("INCHAT", node_number)) : NodeOnLine(node_number);
 }
 
 // Records that could not be delivered: the sender's caller is told, and the log says why.
@@ -65,7 +66,7 @@ bool not_delivered(const std::string& path, const char* why) {
 bool append_records(const std::string& path, const unsigned char* bytes, size_t size, size_t record_size) {
   const int64_t begun = od_msec();
   for (;;) {
-    SharedFile file = gopen(path, G_BINARY | G_APPEND, SH_DENYRD_WR);
+    SharedFile file = gopen(path, G_BINARY | G_APPEND | G_NODE_FILE, SH_DENYRD_WR);
     if (!file) return false;  // the open has told the caller and the log
     if (!path_names_open_file(path, ::fileno(file.get()))) {
       if (od_msec() - begun >= kSharedFileDeadlineMs) return not_delivered(path, "taken away each time it was opened");
@@ -82,10 +83,10 @@ bool append_records(const std::string& path, const unsigned char* bytes, size_t 
   }
 }
 
-void send_to_node(int node_number, const ActionRecord& record) {
+bool send_to_node(int node_number, const ActionRecord& record) {
   unsigned char bytes[ActionRecord::kSize];
   EncodeActionRecord(record, bytes);
-  AppendToActionFile(NodeFile("ACTION", node_number), bytes, sizeof bytes);
+  return AppendToActionFile(NodeFile("ACTION", node_number), bytes, sizeof bytes);
 }
 
 // The non-player opponent takes the changes at once; killed, its loot goes to the player and the Sibyl.
@@ -159,26 +160,28 @@ bool AppendToActionFile(const std::string& path, const unsigned char* bytes, siz
   return append_records(path, bytes, size, ActionRecord::kSize);
 }
 
-void SendAction(const char* text1, const char* text2, const char* text3, const ActionChanges& changes, int target,
-                int mode, int chat_only, int include_self) {
-  if (target == TARGET_NPC) return act_on_npc(changes);
+int SendAction(const char* text1, const char* text2, const char* text3, const ActionChanges& changes, int target,
+               int mode, int chat_only, int include_self) {
+  if (target == TARGET_NPC) {
+    act_on_npc(changes);
+    return 1;
+  }
   if (mode == MODE_MAIL) {
     SendLordMail(target, text1, text2, text3, changes);
-    return;
+    return 1;
   }
   ActionRecord record;
   copy_text(record.text1, text1);
   copy_text(record.text2, text2);
   copy_text(record.text3, text3);
   record.changes = changes;
-  if (target != TARGET_EVERY_NODE) {
-    if (on_line(target, chat_only)) send_to_node(target, record);
-    return;
-  }
+  if (target != TARGET_EVERY_NODE) return on_line(target, chat_only) && send_to_node(target, record) ? 1 : 0;
+  int reached = 0;
   for (int n = 1; n <= igm().nodes; ++n) {
     if (n == OwnNodeNumber() && include_self != 1) continue;
-    if (on_line(n, chat_only)) send_to_node(n, record);
+    if (on_line(n, chat_only) && send_to_node(n, record)) ++reached;
   }
+  return reached;
 }
 
 void IGMAction(const char* text1, const char* text2, const char* text3, int16_t hit_points, int16_t max_hit_points,

@@ -25,9 +25,10 @@ void IGMAction(const char* text1, const char* text2, const char* text3, int16_t 
                int16_t charm, int32_t experience, int32_t gold, int32_t bank, int16_t lays, int16_t kids,
                int16_t strength, int16_t defense, int16_t forest_fights, int16_t player_fights, int16_t gems,
                int target, int mode, int chat_only, int include_self);
-// The same with the changes in one record.
-void SendAction(const char* text1, const char* text2, const char* text3, const ActionChanges& changes, int target,
-                int mode, int chat_only, int include_self);
+// The same with the changes in one record. Returns how many nodes the action reached (1 for mail and for
+// the non-player opponent): a node nobody is on line at is not sent to.
+int SendAction(const char* text1, const char* text2, const char* text3, const ActionChanges& changes, int target,
+               int mode, int chat_only, int include_self);
 
 // Appends one chat record to the CHAT file of the target node (every node for -5), where that node's
 // caller is in the chat area. Target -4 does nothing.

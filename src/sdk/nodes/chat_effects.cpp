@@ -31,7 +31,7 @@ PlayerRecord& actor_record(const ChatCall& call) { return call.npc_actor == 1 ? 
 std::string chat_alias(int node, const char* fallback) {
   std::string path = node > 0 ? NodeFile("INCHAT", node) : std::string();
   if (path.empty() || !file_exists(path)) return fallback;
-  SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
+  SharedFile file = gopen(path, G_BINARY | G_NODE_FILE, SH_SHARED_READ);
   char alias[kChatAliasBytes + 1] = {};
   if (!file || std::fread(alias, 1, kChatAliasBytes, file.get()) == 0 || alias[0] == '\0') return fallback;
   return alias;

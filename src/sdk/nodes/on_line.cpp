@@ -45,9 +45,11 @@ constexpr const char* kDoYouMean =
     "`Dark green`Do you mean `bright green`%s`dark green` (`bright green`Y`dark green`/`bright green`n`dark "
     "green`) ?\n\r";
 
-// False when the node has no presence file: nobody is there. (A file being written shows what it holds.)
+// False when nobody is on the node: no presence file, or one a killed visit left. (A file being written
+// shows what it holds.)
 bool read_presence(int node, PresenceRecord& presence) {
-  SharedFile file = gopen(NodeFile("ZEP_IGMS", node), G_BINARY | G_EXISTING, SH_DENYNONE);
+  if (!NodeOnLine(node)) return false;
+  SharedFile file = gopen(NodeFile("ZEP_IGMS", node), G_BINARY | G_EXISTING | G_NODE_FILE, SH_DENYNONE);
   if (!file) return false;
   unsigned char bytes[PresenceRecord::kSize] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
@@ -57,7 +59,7 @@ bool read_presence(int node, PresenceRecord& presence) {
 }
 
 bool read_chat_alias(int node, char (&alias)[kAliasBytes]) {
-  SharedFile file = gopen(NodeFile("INCHAT", node), G_BINARY | G_EXISTING, SH_DENYNONE);
+  SharedFile file = gopen(NodeFile("INCHAT", node), G_BINARY | G_EXISTING | G_NODE_FILE, SH_DENYNONE);
   if (!file) return false;
   unsigned char bytes[kAliasBytes] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file.get());

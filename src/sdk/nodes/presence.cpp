@@ -14,6 +14,7 @@
 #include "door/door.h"
 #include "door/regular_file.h"
 #include "sdk/files/files.h"
+#include "sdk/nodes/actions.h"
 #include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 
@@ -65,7 +66,8 @@ NodeClaim ClaimNode() {
   // A live visit holds its node for the whole visit: a start waits no longer for it than a shared
   // open's retries used to last.
   for (int reopened = 0;; ++reopened) {
-    OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT));
+    // A link in the file's place is not written through: the file it names is not this node's.
+    OwnedFd file(door::open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW));
     if (!file) return NodeClaim::kFailed;
     int error = igm().seams.share_lock(file.get(), F_WRLCK, kCollisionNoticeMs);
     if (error != 0) {
@@ -120,6 +122,19 @@ bool WritePresence() {
   igm().seams.share_lock(fd, F_RDLCK, 0);
   return written;
 }
+
+bool PresenceHeld(const std::string& path) {
+  OwnedFd file(door::open_regular_file(path, O_RDONLY | O_NOFOLLOW));
+  if (!file) return false;
+  // Asked, not taken: a visit's lock (shared once its record is written, exclusive while it starts) is
+  // in the way of an exclusive one. Other nodes read the file without a lock.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(file.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+bool NodeOnLine(int node) { return PresenceHeld(host_file(NodeFile("ZEP_IGMS", node))); }
 
 void ReleaseNode() {
   PresenceClaim& claim = igm().presence;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The 63-byte presence record: who is on a node and where.
 struct PresenceRecord {
@@ -40,3 +41,9 @@ bool NodeClaimed();
 bool WritePresence();
 // Removes the presence file and lets the node go: the last step of a visit's end, or a start that failed.
 void ReleaseNode();
+
+// Whether a caller is on line at the node: a live visit holds its presence file locked (this node's own
+// too). A presence file that no lock holds was left by a visit that was killed: nobody is there.
+bool NodeOnLine(int node);
+// The same for the presence file at path.
+bool PresenceHeld(const std::string& path);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr int kTitleColour = 10;
 constexpr int kInsideColour = 2;
 constexpr int kPressKeyRow = 14;
 constexpr int kPressKeyColumn = 26;
+constexpr int kTextColumns = kWindowRight - kTextColumn;  // up to the right border
 
 constexpr const char* kAnnouncementTitle = "Incoming Inter-IGM Announcement";
 constexpr const char* kPressAnyKey = "`dark green`< `bright green`Press any key to continue`dark green` >";
@@ -123,11 +125,31 @@ void warn_of_low_hit_points(Display display) {
 
 // ---- Showing one action ----
 
+// What of a text fits on a window's line of `columns`: its colour codes (between backquotes) take no
+// room; it ends at its line end, or at any other control code, which would move the cursor off the line.
+std::string within_columns(const char* text, int columns) {
+  std::string shown;
+  int used = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '`') {
+      const char* close = std::strchr(p + 1, '`');
+      if (!close) break;  // an unclosed colour code shows nothing after it
+      shown.append(p, close + 1);
+      p = close;
+      continue;
+    }
+    if (static_cast<unsigned char>(*p) < 0x20 || used == columns) break;
+    shown += *p;
+    ++used;
+  }
+  return shown;
+}
+
 void show_in_window(void* window, const ActionRecord& r) {
   const char* texts[] = {r.text1, r.text2, r.text3};
   for (int i = 0; i < 3; ++i) {
     od_set_cursor(kWindowTop + 1 + i, kTextColumn);
-    od_printf("%s", texts[i]);
+    od_printf("%s", within_columns(texts[i], kTextColumns).c_str());
   }
   od_set_cursor(kPressKeyRow, kPressKeyColumn);
   od_printf("%s", kPressAnyKey);
@@ -165,7 +187,7 @@ void show_action(const ActionRecord& r, Display display) {
 // or renamed: the records stay for the next look. An empty file is left alone: a sender has just made
 // it and is about to write into it, and taking it away would only make that sender open it again.
 bool take_batch(const std::string& action, const std::string& batch, std::vector<ActionRecord>& records) {
-  SharedFile held = gopen(action, G_BINARY | G_EXISTING, SH_DENYRD_WR);
+  SharedFile held = gopen(action, G_BINARY | G_EXISTING | G_NODE_FILE, SH_DENYRD_WR);
   if (!held) return false;
   struct stat info {};
   if (::fstat(::fileno(held.get()), &info) != 0 || info.st_size < ActionRecord::kSize) return false;

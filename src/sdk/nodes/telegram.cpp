@@ -13,6 +13,7 @@
 #include "sdk/screens/key_wait.h"
 #include "sdk/core/module.h"
 #include "sdk/nodes/on_line.h"
+#include "sdk/nodes/presence.h"
 #include "sdk/screens/prompt_box.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr const char* kWhichNode =
     "`Dark Green`Send a Telegram to which node (`bright green`#`dark green`), (`bright green`L`dark green`)ist or "
     "(`bright green`Q`dark green`)uit?";
 constexpr const char* kTitle = "Telegram to Node %d. Blank line to quit.";
+// The caller left (or the visit was killed) while the lines were typed.
+constexpr const char* kNotSent = "`bright red`Nobody is on line at node %d any more:";
+constexpr const char* kNotSentPrompt = "your telegram was not sent.  Press a key to continue.";
 
 // The chat window and its three fields.
 constexpr int kWindowLeft = 11;
@@ -102,7 +106,11 @@ void send_to(int node) {
   char text1[kTextBytes], text2[kTextBytes], text3[kTextBytes];
   GetChatLines(text1, text2, text3, 0, igm().player.plain_name, title);
   if (text1[0] == '\0') return;
-  IGMAction(text1, text2, text3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, node, MODE_NODES, 0, 0);
+  if (SendAction(text1, text2, text3, ActionChanges{}, node, MODE_NODES, 0, 0) > 0) return;
+  // An append that gave up on a held file has told the caller why; a caller who left has not.
+  if (NodeOnLine(node)) return;
+  std::snprintf(igm().prompt, sizeof igm().prompt, kNotSent, node);
+  PromptBox(igm().prompt, kNotSentPrompt, "ANY", PROMPT_MIDDLE);
 }
 
 }  // namespace

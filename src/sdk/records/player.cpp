@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "sdk/core/bounded.h"
 #include "sdk/files/files.h"
 #include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
@@ -211,6 +212,20 @@ void load_extension(PlayerRecord& record, int account, int source) {
 
 bool known_source(int source) { return source == SOURCE_PLAYER || source == SOURCE_NPC; }
 
+// The caller's record carries the bonuses of the spells in force, which last only for the visit: what
+// is saved is the record without them, so a visit killed before its end leaves none behind. The pairs
+// of igm().spell are (bonus, stamp) for defense, strength and hit points.
+const PlayerRecord& without_spell_bonuses(const PlayerRecord& record, int source, PlayerRecord& scratch) {
+  const int16_t* spell = igm().spell;
+  if (source != SOURCE_PLAYER || &record != &igm().player || (spell[0] == 0 && spell[2] == 0 && spell[4] == 0))
+    return record;
+  scratch = record;
+  add_bounded(scratch.defense, -static_cast<int64_t>(spell[0]));
+  add_bounded(scratch.strength, -static_cast<int64_t>(spell[2]));
+  add_bounded(scratch.hit_points, -static_cast<int64_t>(spell[4]));
+  return scratch;
+}
+
 // A record that must never reach PLAYER.DAT: leaves the evidence in the log.
 bool stopped_npc_write(const PlayerRecord& record) {
   if (record.is_npc != 1 && !g_strstr(record.real_name, "NPC")) return false;
@@ -224,9 +239,7 @@ bool stopped_npc_write(const PlayerRecord& record) {
   return true;
 }
 
-}  // namespace
-
-int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
+int16_t read_player(PlayerRecord& record, int16_t account, int source, bool tell_invalid) {
   if (!known_source(source)) return -1;
   read_current_day();
   std::string path = record_file(source);
@@ -257,7 +270,7 @@ int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
     record.account = previous_account;
     record.is_npc = previous_is_npc;
     igm().opponent_node = previous_node;
-    show_invalid_account(account);
+    if (tell_invalid) show_invalid_account(account);
     return -1;
   }
   FieldReader reader(bytes);
@@ -267,14 +280,26 @@ int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
   return 0;
 }
 
+}  // namespace
+
+int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source) {
+  return read_player(record, account, source, true);
+}
+
+int16_t GetListedPlayerInfo(PlayerRecord& record, int16_t account) {
+  return read_player(record, account, SOURCE_PLAYER, false);
+}
+
 bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
   if (!known_source(source)) return false;
   bool day_written = write_current_day();
   if (source == SOURCE_PLAYER && stopped_npc_write(record)) return false;
 
+  PlayerRecord scratch;
+  const PlayerRecord& saved = without_spell_bonuses(record, source, scratch);
   unsigned char lord_bytes[kLordRecordSize];
   FieldWriter lord_writer(lord_bytes);
-  lord_fields(lord_writer, record);
+  lord_fields(lord_writer, saved);
   // A failed player record stops the save before the extension record.
   // LORD's player file is LORD's: a save never makes one (a BBSDir naming another folder would get a
   // file of one record there while LORD's own player file stayed as it was).
@@ -283,8 +308,8 @@ bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
 
   unsigned char extension_bytes[kExtensionRecordSize];
   FieldWriter extension_writer(extension_bytes);
-  extension_fields(extension_writer, record);
-  extension_bytes[kOwnerCheckOffset] = static_cast<unsigned char>(record.real_name[0]);
+  extension_fields(extension_writer, saved);
+  extension_bytes[kOwnerCheckOffset] = static_cast<unsigned char>(saved.real_name[0]);
   return save_record(extension_file(source), account, extension_bytes, sizeof extension_bytes, G_BINARY) &&
          day_written;
 }

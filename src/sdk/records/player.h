@@ -17,6 +17,9 @@ enum RecordSource : int {
 
 // Returns 0 when done (also after a reported open failure), -1 for an invalid account.
 int16_t GetPlayerInfo(PlayerRecord& record, int16_t account, int source);
+// The same read of a LORD player for a list that names many: an account the file does not hold (LORD
+// was reset, the lists were not) is -1 without the invalid-account message in the middle of the list.
+int16_t GetListedPlayerInfo(PlayerRecord& record, int16_t account);
 // Saves the record and its extension; false, after the failure is shown and logged, when any of it
 // did not reach the disk whole.
 bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "sdk/core/bounded.h"
 #include "sdk/core/format.h"
 #include "sdk/core/random.h"
 #include "sdk/screens/key_wait.h"
@@ -199,10 +200,11 @@ int16_t crash(const Run& run) {
   g_send_file("SIBL0030");
   if (ansi()) od_set_cursor(1, 1);
   od_printf("%s", kHitTheBank);
-  od_printf(kMadeIt, static_cast<int16_t>(run.feet));
+  int16_t feet = bounded<int16_t>(run.feet);
+  od_printf(kMadeIt, feet);
   od_printf("%s", kPressEnter);
   PlayAnswer("\n\r");
-  return static_cast<int16_t>(run.feet == 1 ? 0 : run.feet);
+  return static_cast<int16_t>(feet == 1 ? 0 : feet);
 }
 
 // One river, from the start picture to the crash: the feet survived.
@@ -222,8 +224,9 @@ int16_t ride() {
 // The start prompt stands over whatever the screen shows; five points a foot.
 GameResult Play(EventNumber) {
   if (!StartPrompt(nullptr, kShoveOff, kReadyToBeginStop, PROMPT_MIDDLE)) return {};
-  int16_t score = static_cast<int16_t>(5 * ride());
-  return {.record = true, .score = score, .score_line = format_string(kTotalScore, score, score / 5)};
+  int16_t feet = ride();
+  int16_t score = RiverScore(feet);
+  return {.record = true, .score = score, .score_line = format_string(kTotalScore, score, feet)};
 }
 
 }  // namespace
@@ -236,3 +239,5 @@ const EventFrame kRiverRapids = {
     .needs_ansi = false,
     .play = Play,
 };
+
+int16_t RiverScore(int32_t feet) { return bounded<int16_t>(5 * static_cast<int64_t>(feet)); }

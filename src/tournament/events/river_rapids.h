@@ -5,3 +5,6 @@
 #include "tournament/events/event_frame.h"
 
 extern const EventFrame kRiverRapids;
+
+// The score of a run of so many feet: five points a foot, held to the score's 16-bit field.
+int16_t RiverScore(int32_t feet);

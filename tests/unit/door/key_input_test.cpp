@@ -59,6 +59,22 @@ TEST_P(KeyNormalising, GivesTheKeysACallerMeant) { EXPECT_EQ(keys_from(GetParam(
 INSTANTIATE_TEST_SUITE_P(Cases, KeyNormalising, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// A caller who pastes a flood holds only a line's buffer of keys: the first ones stay, in order, the rest
+// are dropped as a serial line drops what overruns its buffer, and later keys are taken again once there
+// is room.
+TEST_F(KitOnFakeLink, TypedAheadKeysAreBoundedAndTheRestDropped) {
+  std::string flood;
+  for (int i = 0; i < 200000; ++i) flood += static_cast<char>('a' + i % 26);
+  link_.type(flood);
+  link_.type("Z", 5);
+  std::string kept;
+  while (char key = od_get_key(false)) kept += key;
+  ASSERT_GE(kept.size(), 64u) << "room for what a caller types ahead";
+  ASSERT_LE(kept.size(), 1024u);
+  EXPECT_EQ(kept, flood.substr(0, kept.size()));
+  EXPECT_EQ(od_get_key(true), 'Z');
+}
+
 // An Enter's LF that arrives in a later read still belongs to it.
 TEST_F(KitOnFakeLink, CrAndLfInSeparateReads) {
   link_.type("\r");

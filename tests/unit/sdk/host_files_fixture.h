@@ -20,6 +20,7 @@
 #include "door/kit.h"
 #include "fresh_module.h"
 #include "kit_fixture.h"
+#include "live_visit.h"
 #include "sdk/nodes/actions.h"
 #include "sdk/files/files.h"
 #include "sdk/core/module.h"
@@ -134,6 +135,7 @@ class HostFiles : public KitTest {
   }
 
   void TearDown() override {
+    live_visits_.clear();
     fresh_module();
     KitTest::TearDown();
     od_control = OdControl{};
@@ -148,12 +150,19 @@ class HostFiles : public KitTest {
   // LORD's player file, which LORD always has: saves never make it.
   void lord_player_file() const { write_bytes(host_dir + "PLAYER.DAT", ""); }
 
+  // A caller on another node, alive until the test ends: the presence file at path holds the record.
+  void live_visit(const std::string& path, const std::string& record = std::string(63, '\0')) {
+    live_visits_.emplace_back(path, record);
+    ASSERT_TRUE(live_visits_.back().alive()) << path;
+  }
+
   std::string host_dir;
   std::string module_dir;
   int64_t start_ms = 0;
 
  private:
   TempDir dirs_;
+  std::vector<LiveVisit> live_visits_;
 };
 
 }  // namespace host_test

@@ -30,11 +30,6 @@ class HorseRaceTest : public EventTest {
     ended_at = clock.monotonic_ms();
     return result;
   }
-  static std::string strides(int count) {
-    std::string keys;
-    for (int i = 0; i < count; ++i) keys += i % 2 ? 'L' : 'A';
-    return keys;
-  }
   int64_t started_at = -1, ended_at = 0;
   int posts_at_73 = 0;
 
@@ -48,6 +43,10 @@ class HorseRaceTest : public EventTest {
 };
 
 std::string nothing() { return ""; }
+// A and L in turn, one at each of the race's frames: no more is typed ahead than a line's buffer holds.
+std::function<std::string()> gallop() {
+  return [stride = 0]() mutable { return std::string(1, stride++ % 2 ? 'L' : 'A'); };
+}
 
 // All 80 cells of a row, blanks and all.
 std::string cells_of(int row) {
@@ -67,7 +66,7 @@ TEST_F(HorseRaceTest, NoKeyTakesFiveHundredFramesOfAQuarterSecond) {
 }
 
 TEST_F(HorseRaceTest, TopSpeedFinishesInAboutThirteenSeconds) {
-  GameResult result = race(nothing, strides(500));  // typed ahead: one key is taken each frame
+  GameResult result = race(gallop());  // one key is taken each frame
   EXPECT_GE(ended_at - started_at, 12'500);
   EXPECT_LE(ended_at - started_at, 14'000);
   EXPECT_GE(result.score, 1000 - 3 * 14);
@@ -86,10 +85,10 @@ TEST_F(HorseRaceTest, QAtTheStartPromptPlaysNothing) {
 }
 
 TEST_F(HorseRaceTest, TheFinishPostIsDrawnOnceInEveryRace) {
-  race(nothing, strides(500));
+  race(gallop());
   EXPECT_EQ(posts_at_73, 1);
   posts_at_73 = 0;
-  race(nothing, strides(500));
+  race(gallop());
   EXPECT_EQ(posts_at_73, 1);
 }
 
@@ -195,8 +194,7 @@ int total_of(const std::string& line, const char* pattern) {
 }
 
 TEST_F(HorseRaceTest, ARaceAtAGallopReachesTheTableAndTheFeeIsTaken) {
-  after_start = strides(500);
-  run_event(EVENT_HORSE_RACE, nothing);
+  run_event(EVENT_HORSE_RACE, gallop());
   int score = total_of(total_line, R"(Your total score is (\d+))");
   EXPECT_GE(score, 1000 - 3 * 14);
   EXPECT_EQ(table(EVENT_HORSE_RACE), (tournament_test::Entries{{score, kCaller}}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "tournament/events/river_rapids.h"
 
 namespace {
 
@@ -205,6 +206,15 @@ TEST_F(RiverTest, ARunReachesTheTableAtFivePointsAFoot) {
   EXPECT_GT(feet, 200);
   EXPECT_EQ(table(EVENT_RIVER_RAPIDS), (tournament_test::Entries{{score, kCaller}}));
   EXPECT_EQ(igm().player.gold, kGold - kFee);
+}
+
+// A score is held to its 16-bit field: however long a run, it never wraps round to a low or negative one.
+TEST(RiverScore, FivePointsAFootHeldToTheField) {
+  EXPECT_EQ(RiverScore(0), 0);
+  EXPECT_EQ(RiverScore(300), 1500);
+  EXPECT_EQ(RiverScore(6553), 32765);
+  EXPECT_EQ(RiverScore(6554), 32767);
+  EXPECT_EQ(RiverScore(70000), 32767);
 }
 
 TEST_F(RiverTest, ACrashOnTheFirstLineScoresZero) {

@@ -1,6 +1,7 @@
 // The event tables in QARNINFO.DAT: where a score goes, what the file then holds, what the caller is
 // told and shown; files of the wrong size; another node in the way; the score menu.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,12 @@ const UpdateCase kUpdates[] = {
     {"OwnEntryAtTheBottomMovesToTheTop", full_table(), 10, 145,
      {{145, 10}, {140, 1}, {130, 2}, {120, 3}, {110, 4}, {100, 5}, {90, 6}, {80, 7}, {70, 8}, {60, 9}}, 1},
     {"ZeroIsNeverEntered", Entries{{100, 1}}, 0, 0, {{100, 1}}, 0},
+    // Tables no node writes: the valid entries move up in score order, once per player.
+    {"AForeignEntryIsLeftOutAndTheRestMoveUp", Entries{{999, 1}, {980, -7}, {960, 2}, {940, 3}}, 0, 958,
+     {{999, 1}, {960, 2}, {958, 0}, {940, 3}}, 3},
+    {"APlayerListedTwiceKeepsTheBetterEntry", Entries{{999, 1}, {960, 2}, {950, 1}, {940, 3}}, 0, 955,
+     {{999, 1}, {960, 2}, {955, 0}, {940, 3}}, 3},
+    {"AnUnsortedTableIsReadInScoreOrder", Entries{{900, 1}, {950, 2}}, 0, 920, {{950, 2}, {920, 0}, {900, 1}}, 2},
 };
 
 class ScoreUpdate : public TournamentFiles, public ::testing::WithParamInterface<UpdateCase> {};
@@ -156,15 +163,39 @@ TEST_F(ScoreFile, ALongerFileKeepsWhatFollowsItsRecords) {
   EXPECT_EQ(scores(), file_bytes({{kEvent, {{120, 2}, {100, 1}}}}) + tail);
 }
 
-TEST_F(ScoreFile, AccountsNoPlayerCanHoldAreReadAsEmpty) {
-  write_scores({{kEvent, {{300, 150}, {200, -5}, {150, 32767}, {100, 4}}}});
-  EventTable table;
-  ASSERT_TRUE(GetEventInfo(table, kEvent));
-  EXPECT_EQ(table.entry[0].score, 0);
-  EXPECT_EQ(table.entry[0].account, -1);
-  EXPECT_EQ(table.entry[2].score, 0);
-  EXPECT_EQ(table.entry[3].score, 100);
-  EXPECT_EQ(table.entry[3].account, 4);
+TEST_F(ScoreFile, AccountsNoPlayerCanHoldAreLeftOutAndTheRestMoveUp) {
+  // What the ranking counts too: the places of the entries that stand.
+  write_scores({{kEvent, {{300, 150}, {200, -5}, {180, 3}, {150, 32767}, {100, 4}, {90, 3}}}});
+  EventTable tables[kEventRecords];
+  ASSERT_TRUE(GetAllEventInfo(tables));
+  const EventTable& table = tables[kEvent];
+  EXPECT_EQ(table.entry[0].score, 180);
+  EXPECT_EQ(table.entry[0].account, 3);
+  EXPECT_EQ(table.entry[1].score, 100);
+  EXPECT_EQ(table.entry[1].account, 4);
+  for (int k = 2; k < 10; ++k) EXPECT_EQ(table.entry[k].account, -1) << k;
+}
+
+TEST_F(ScoreFile, AFileThatCannotBeReadIsReportedAndNothingIsWritten) {
+  const std::string before = file_bytes({{0, {{100, 1}}}, {kEvent, {{100, 2}}}});
+  write_bytes(score_path(), before);
+  // Every read of the file fails (a FIFO with nothing in it stands in for the file once it is open): an
+  // I/O error is no end of file, and what was not read is no empty table.
+  const std::string unreadable = module_dir + "unreadable";
+  ASSERT_EQ(::mkfifo(unreadable.c_str(), 0600), 0);
+  igm().opened_for_writing = [unreadable](int fd, const std::string&) {
+    int fifo = ::open(unreadable.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    ::dup2(fifo, fd);
+    ::close(fifo);
+  };
+  ScoreEntry entry = EnterScore(kEvent, 3, 120);
+  EXPECT_FALSE(entry.read);
+  EXPECT_EQ(entry.rank, 0);
+  EXPECT_FALSE(WriteEventInfo(EventTable{}, EVENT_HORSE_RACE));
+  EXPECT_EQ(scores(), before);
+  EXPECT_NE(shown().find("ERROR READING " + score_path()), std::string::npos);
+  EXPECT_NE(log_text().find("ERROR Reading: " + score_path()), std::string::npos);
 }
 
 TEST_F(ScoreFile, EventNumbersOutsideTheFileReadNothing) {
@@ -262,6 +293,22 @@ TEST_F(ScoreFile, EveryListReadsTheNamesAfresh) {
   add_player(1, "Sir Renamed");
   ListEventScores(table, "Joust");
   EXPECT_TRUE(screen_shows(list_line(1, "Sir Renamed", 100)));
+}
+
+// An account LORD's player file no longer holds (LORD was reset, the tables were not): its place shows
+// an empty name, on its own line like every other place.
+TEST_F(ScoreFile, AnAccountLordNoLongerHoldsShowsAnEmptyName) {
+  add_knights(2);
+  write_scores({{kEvent, {{100, 1}, {90, 7}, {80, 0}}}});
+  EventTable table;
+  ASSERT_TRUE(GetEventInfo(table, kEvent));
+  type_keys(" ");
+  ListEventScores(table, "Joust");
+  EXPECT_EQ(times_sent("Invalid Account Number"), 0u);
+  int first = row_of(list_line(1, "Knight 1", 100));
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(row_text(first + 1), list_line(2, "", 90));
+  EXPECT_EQ(row_text(first + 2), list_line(3, "Knight 0", 80));
 }
 
 // The score menu: each key's table under its name.

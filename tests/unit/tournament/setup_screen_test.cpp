@@ -79,13 +79,42 @@ TEST_F(SetupScreen, EachLineIsReadByItsPosition) {
             "Multitasker WIN\r\n");
 }
 
-TEST_F(SetupScreen, ALineOutOfPlaceShowsInTheFieldOfItsPosition) {
-  std::string path = dir.write("KELMORA.CFG", "Nodes 4\r\nSysopName Me\r\n");
+// A file the sysop ordered by hand, with keywords of the kit among the module's: each value is read by
+// its keyword, as a visit reads it (the last line naming a keyword wins, comments count for nothing).
+TEST_F(SetupScreen, EachValueIsReadByItsKeyword) {
+  std::string path = dir.write("KELMORA.CFG",
+                               "; Kelmora, by hand\r\nNodes 4 ; four lines\r\nInactivityTimeout 120\r\n"
+                               "  sysopname   Me  \r\nDoorDir /srv/kelmora\r\nBBSDir /srv/lord/\r\nNodes 6\r\n"
+                               ";TRUE\r\n;DisableLogging\r\n");
   SetupFields read = ReadSetupFile(path);
-  EXPECT_EQ(read.sysop_name, "4");
-  EXPECT_EQ(read.bbs_name, "Me");
-  EXPECT_EQ(read.lord_directory, "/bbs/lord/") << "lines the file lacks keep their defaults";
-  EXPECT_EQ(read.nodes, "2");
+  EXPECT_EQ(read.sysop_name, "Me");
+  EXPECT_EQ(read.lord_directory, "/srv/lord/");
+  EXPECT_EQ(read.nodes, "6");
+  EXPECT_EQ(read.use_logging, 'Y') << "commented out";
+  EXPECT_EQ(read.install_marker, ";TRUE");
+  EXPECT_EQ(read.bbs_name, "No Board") << "keywords the file lacks keep their defaults";
+  EXPECT_EQ(read.total_npcs, "10");
+}
+
+// The form's lines take the places of the lines they replace (the last one naming each keyword, the one a
+// visit goes by); every other line stays to the byte, and the lines the file lacked follow the rest.
+TEST_F(SetupScreen, TheElevenLinesAreWrittenInPlaceAndEveryOtherLineKept) {
+  const std::string old_text =
+      "; mine\nSysopName Old\r\nLogFileName /var/log/qarn.log\r\nDisableLogging\r\nNodes 2\r\n"
+      "  disablelogging\r\n;TRUE\r\nNodes 3";
+  fields.sysop_name = "New";
+  fields.use_logging = 'Y';
+  fields.nodes = "5";
+  fields.install_marker = ";FALSE";
+  EXPECT_EQ(SetupFileText(old_text, fields),
+            "; mine\nSysopName New\r\nLogFileName /var/log/qarn.log\r\n;DisableLogging\r\nNodes 2\r\n"
+            ";DisableLogging\r\n;FALSE\r\nNodes 5\r\nSystemName No Board\r\nBBSDir " + lord_dir +
+                "\r\nTotal_NPCs 10\r\nShowUninstalled TRUE\r\nMBBS FALSE\r\nPollTime 50\r\nMultitasker NONE\r\n");
+  fields.use_logging = 'N';
+  EXPECT_NE(SetupFileText(old_text, fields).find("\r\nNodes 2\r\nDisableLogging\r\n;FALSE\r\n"), std::string::npos)
+      << "switched off on the last line of the switch";
+  // A lone CR ends what counts of a line, not the line: the lines added after it stand on their own.
+  EXPECT_EQ(SetupFileText("Nodes 3\r", fields).substr(0, 24), "Nodes 5\r\nSysopName New\r\n");
 }
 
 struct Multitasker {

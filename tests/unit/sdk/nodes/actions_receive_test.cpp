@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ class ReceiveActions : public HostFiles {
     return rows;
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static std::string screen_text() {
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += row_text(row) + "\n";
+    return all;
+  }
   PlayerRecord saved() {
     PlayerRecord record;
     GetPlayerInfo(record, 0, SOURCE_PLAYER);
@@ -111,6 +117,40 @@ TEST_F(ReceiveActions, TwoActionsAreAppliedInOrderEachInItsOwnWindow) {
   EXPECT_FALSE(exists(action_file()));
   EXPECT_FALSE(exists(NodeFile("ACTTEMP", 2)));
   EXPECT_EQ(door::kit().screen.attrib, 2);
+}
+
+// Texts longer than the window (a long name arriving, a telegram's line) are cut at its border: nothing
+// is written over the border or past it, where the window would not give the screen back.
+TEST_F(ReceiveActions, TextsAreCutAtTheWindowsBorder) {
+  draw_menu();
+  std::string before = screen_text();
+  const std::string line = "`Bright Green`Sir Bartholomew the Bold`Dark Green` : " + std::string(53, 'w') + "`Dark Green`\n\r";
+  leave("`Bright Green`Sir Bartholomew the Bold `Dark Green`has arrived at `Bright green`The Brenwick Tournament "
+        "of Kelmora v2.00!\n\r",
+        line.c_str(), "");
+  std::vector<std::string> inside;
+  link.when_waiting([&] {
+    for (int row = 11; row <= 12; ++row) inside.push_back(row_text(row));
+  });
+  keys(" ");
+  ProcessIGMAction(0);
+  ASSERT_EQ(inside.size(), 2u);
+  EXPECT_EQ(inside[0].substr(9, 61), "Sir Bartholomew the Bold has arrived at The Brenwick Tourname");
+  EXPECT_EQ(inside[1].substr(9, 61), "Sir Bartholomew the Bold : " + std::string(34, 'w'));
+  for (const std::string& row : inside) EXPECT_EQ(static_cast<unsigned char>(row[70]), 0xBA) << "the border stands";
+  EXPECT_EQ(screen_text(), before) << "the screen comes back whole";
+}
+
+// ACTION.<node> standing as a link to another file is not read through: that file's bytes are no actions.
+TEST_F(ReceiveActions, AnActionFileThatIsALinkIsNotTaken) {
+  leave("from another file", "", "", gold(500));
+  std::filesystem::rename(action_file(), module_dir + "elsewhere");
+  std::filesystem::create_symlink(module_dir + "elsewhere", action_file());
+  const std::string elsewhere = read_bytes(module_dir + "elsewhere");
+  keys(" ");
+  ProcessIGMAction(0);
+  EXPECT_EQ(igm().player.gold, 1000);
+  EXPECT_EQ(read_bytes(module_dir + "elsewhere"), elsewhere);
 }
 
 TEST_F(ReceiveActions, TheWindowsPlaces) {

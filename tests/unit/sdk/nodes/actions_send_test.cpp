@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "host_files_fixture.h"
@@ -24,7 +25,7 @@ class SendActions : public HostFiles {
     igm().node = "1";
     igm().nodes = 3;
   }
-  void on_line(int n) { write_bytes(NodeFile("ZEP_IGMS", n), std::string(63, '\0')); }
+  void on_line(int n) { live_visit(NodeFile("ZEP_IGMS", n)); }
   void in_chat(int n) { write_bytes(NodeFile("INCHAT", n), std::string(21, '\0')); }
   std::string actions_of(int n) { return read_bytes(NodeFile("ACTION", n)); }
 };
@@ -48,6 +49,25 @@ TEST(ActionRecordBytes, FieldsAtTheirOffsets) {
   EXPECT_STREQ(back.text3, "three");
   EXPECT_EQ(back.changes.experience, 70000);
   EXPECT_EQ(back.changes.gems, 7);
+}
+
+// A presence file that no visit holds was left by one that was killed: its node is not sent to.
+TEST_F(SendActions, ANodeWhoseVisitWasKilledIsNotSentTo) {
+  write_bytes(NodeFile("ZEP_IGMS", 2), std::string(63, '\0'));
+  on_line(3);
+  SendAction("hi", "", "", ActionChanges{}, 2, MODE_NODES, 0, 0);
+  SendAction("all", "", "", ActionChanges{}, TARGET_EVERY_NODE, MODE_NODES, 0, 0);
+  EXPECT_FALSE(exists(NodeFile("ACTION", 2)));
+  EXPECT_EQ(actions_of(3).size(), 392u);
+}
+
+// An ACTION file that is a link to another file is not appended through.
+TEST_F(SendActions, AnActionFileThatIsALinkIsNotWrittenThrough) {
+  on_line(2);
+  write_bytes(module_dir + "elsewhere", "another file");
+  std::filesystem::create_symlink(module_dir + "elsewhere", NodeFile("ACTION", 2));
+  SendAction("hi", "", "", ActionChanges{}, 2, MODE_NODES, 0, 0);
+  EXPECT_EQ(read_bytes(module_dir + "elsewhere"), "another file");
 }
 
 TEST_F(SendActions, ABroadcastReachesEveryOtherNodeOnLine) {

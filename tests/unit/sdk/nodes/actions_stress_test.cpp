@@ -88,7 +88,7 @@ class ManySenders : public HostFiles {
     igm().nodes = 1;
     write_bytes(host_dir + "PLAYER.DAT", std::string(kLordRecordSize, '\0'));
     std::strcpy(igm().player.name, "Receiver");
-    write_bytes(NodeFile("ZEP_IGMS", 1), std::string(63, '\0'));
+    live_visit(NodeFile("ZEP_IGMS", 1));
   }
 
   template <class Child>

@@ -197,7 +197,7 @@ class Chat : public HostFiles {
     std::strcpy(igm().opponent.plain_name, "Villain");
     std::strcpy(igm().opponent.weapon, "Rusty Spoon");
   }
-  void on_line(int n) { write_bytes(NodeFile("ZEP_IGMS", n), std::string(63, '\0')); }
+  void on_line(int n) { live_visit(NodeFile("ZEP_IGMS", n)); }
   void in_chat(int n, const std::string& alias = "") {
     on_line(n);
     std::string bytes(21, '\0');

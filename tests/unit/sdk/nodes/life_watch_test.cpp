@@ -37,7 +37,7 @@ class LifeWatch : public HostFiles {
     lord_player_file();
     igm().node = "1";
     igm().nodes = 2;
-    write_bytes(NodeFile("ZEP_IGMS", kOtherNode), std::string(63, '\0'));
+    live_visit(NodeFile("ZEP_IGMS", kOtherNode));
     PlayerRecord& p = igm().player;
     std::strcpy(p.name, "Hero");
     std::strcpy(p.plain_name, "Hero");
@@ -181,9 +181,13 @@ TEST_P(Minerva, RevivesForHerPriceOrLetsTheCallerDie) {
     EXPECT_EQ(get16(read_bytes(module_dir + "PLAYERS.INV"), kResurrectionsOffset), c.resurrections_after) << "saved";
     EXPECT_EQ(announced(), (std::vector<std::string>{kDead, kRevived}));
     if (c.answer[0] == 'G') {
-      EXPECT_GE(p.gems, 0);
-      EXPECT_LE(p.gems, 10);
-      EXPECT_EQ(hoard_gems(), 10 - p.gems) << "the gems taken go to the Sibyl";
+      // The price is the generator's draw of 0 to all the gems, the first draw since the seed.
+      g_srand(4);
+      const int16_t price = g_rand(10);
+      ASSERT_GT(price, 0) << "a seed whose draw tells the price from nothing";
+      ASSERT_LT(price, 10) << "... and from everything";
+      EXPECT_EQ(p.gems, 10 - price);
+      EXPECT_EQ(hoard_gems(), price) << "the gems taken go to the Sibyl";
       EXPECT_NE(shown().find("I prefer gems over gold"), std::string::npos);
     }
   } else {

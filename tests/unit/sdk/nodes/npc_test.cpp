@@ -79,8 +79,8 @@ class NonPlayers : public HostFiles {
     igm().total_npcs = 10;
     igm().nodes = 3;
     igm().node = "1";
-    write_bytes(module_dir + "ZEP_IGMS.1", std::string(63, '\0'));  // this node
-    write_bytes(module_dir + "ZEP_IGMS.3", std::string(63, '\0'));  // a caller on node 3; node 2 is empty
+    live_visit(module_dir + "ZEP_IGMS.1");  // this node
+    live_visit(module_dir + "ZEP_IGMS.3");  // a caller on node 3; node 2 is empty
     enter(0);
   }
 

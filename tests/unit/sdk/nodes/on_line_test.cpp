@@ -46,12 +46,19 @@ class OnLine : public HostFiles {
     record.dead = dead ? 5 : 0;
     WritePlayerInfo(record, account, SOURCE_NPC);
   }
-  static void present(int node, const std::string& alias, int account, const std::string& where = kProgram) {
+  // A caller on line at node; left, the visit was killed and its file stayed.
+  static std::string presence(const std::string& alias, int account, const std::string& where = kProgram) {
     std::string record(63, '\0');
     put_raw(record, 0, alias);
     put_raw(record, 21, where.substr(0, 40));
     put16(record, 61, account);
-    write_bytes(NodeFile("ZEP_IGMS", node), record);
+    return record;
+  }
+  void present(int node, const std::string& alias, int account, const std::string& where = kProgram) {
+    live_visit(NodeFile("ZEP_IGMS", node), presence(alias, account, where));
+  }
+  static void left(int node, const std::string& alias, int account) {
+    write_bytes(NodeFile("ZEP_IGMS", node), presence(alias, account));
   }
   static void in_chat(int node, const std::string& alias) {
     std::string record(21, '\0');
@@ -93,6 +100,18 @@ TEST_F(OnLine, TheListShowsEveryNodeAndTheLivingNonPlayers) {
   EXPECT_EQ(row_text(9), "     Kelmoran : Mirela at Kelmora's Skarnhall of Warriors.") << "the dead are not shown";
   EXPECT_EQ(attrib_at(4, 17), 0x0C) << "Nobody in bright red";
   EXPECT_TRUE(looks.empty()) << "no page is full";
+}
+
+// A presence file nobody holds was left by a visit that was killed: nobody is on that node.
+TEST_F(OnLine, AFileAKilledVisitLeftIsNeitherListedNorChosen) {
+  present(1, "Tester", 0);
+  left(2, "Brynna", 1);
+  ListOnLine();
+  EXPECT_EQ(row_text(4), "     Node   2 : Nobody");
+  EXPECT_EQ(CheckInput("2", 1, 0), -1);
+  EXPECT_EQ(CheckInput("Brynna", 1, 0), -1);
+  EXPECT_TRUE(has(screen(), "2 is an Invalid Node Number!"));
+  EXPECT_TRUE(has(screen(), "Brynna is an Invalid Name!"));
 }
 
 TEST_F(OnLine, APlainCallersRuleIsDashes) {
@@ -279,6 +298,21 @@ TEST_F(OnLine, ABlankFirstLineSendsNothing) {
   keys("2\r\r");
   SendTelegram();
   EXPECT_FALSE(exists(NodeFile("ACTION", 2)));
+}
+
+TEST_F(OnLine, ATelegramToACallerWhoLeftMeanwhileIsNotSentAndTheSenderIsTold) {
+  LiveVisit brynna(NodeFile("ZEP_IGMS", 2), presence("Brynna", 1));
+  link.when_waiting([&] {
+    looks.push_back(screen());
+    if (has(looks.back(), "Telegram to Node 2.")) brynna.end();  // killed while the lines are typed
+  });
+  keys("2\rhello\r\r ");
+  SendTelegram();
+  EXPECT_FALSE(exists(NodeFile("ACTION", 2)));
+  bool told = false;
+  for (const std::string& look : looks) told |= has(look, "Nobody is on line at node 2 any more:");
+  EXPECT_TRUE(told);
+  EXPECT_EQ(od_get_key(false), 0) << "the notice waited for its key";
 }
 
 TEST_F(OnLine, AWrongNodeIsToldAndAskedAgain) {

@@ -73,6 +73,19 @@ TEST_F(Presence, AFileLeftByAKilledVisitIsTakenOver) {
   EXPECT_EQ(read_bytes(path()).size(), 63u);
 }
 
+// A link in the presence file's place is not written through: the file it names is someone else's.
+TEST_F(Presence, APresenceFileThatIsALinkIsNotWrittenThrough) {
+  const std::string victim = module_dir + "PLAYER.DAT";
+  const std::string bytes(236, 'p');
+  write_bytes(victim, bytes);
+  fs::create_symlink(victim, path());
+  if (ClaimNode() == NodeClaim::kClaimed) WritePresence();
+  EXPECT_FALSE(NodeClaimed());
+  ReleaseNode();
+  EXPECT_EQ(read_bytes(victim), bytes);
+  EXPECT_TRUE(fs::is_symlink(path()));
+}
+
 TEST_F(Presence, ANodeReadingTheFileOnlyDelaysTheClaim) {
   held_until_ms = start_ms + 120;
   igm().seams.share_lock = held_for_a_while;

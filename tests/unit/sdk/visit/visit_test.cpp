@@ -17,6 +17,7 @@
 #include "sdk/visit/handover.h"
 #include "sdk/nodes/life_watch.h"
 #include "sdk/nodes/presence.h"
+#include "sdk/records/player.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/items/spells.h"
 #include "sdk/visit/visit.h"
@@ -250,7 +251,7 @@ TEST_F(CallerVisit, TheEndTakesBackSpellsAndSavesTheRecordAndHandOver) {
 // The other callers on line see the caller arrive and leave; the life watch runs from the start.
 TEST_F(CallerVisit, TheOtherNodesSeeTheCallerArriveAndLeave) {
   WriteFile(kelmora_ / "KELMORA.CFG", "SysopName Test\r\nNodes 3\r\n");
-  WriteFile(kelmora_ / "ZEP_IGMS.2", std::string(63, '\0'));
+  host_test::LiveVisit node_2((kelmora_ / "ZEP_IGMS.2").string());
   auto announced = [this] {
     std::vector<std::string> texts;
     std::string file = ReadFile(kelmora_ / "ACTION.2");
@@ -287,6 +288,30 @@ TEST_F(CallerVisit, ASpellInForceWhenTheCarrierDropsIsTakenBackInTheSavedRecord)
   EXPECT_EQ(Get16(SavedExtension(), 2), 2) << "the reagents stay spent";
 }
 
+// The courier, an incoming action, the life watch: every save while a spell is in force writes the
+// record as it stands without the spell, so a visit killed before its end leaves no bonus behind.
+TEST_F(CallerVisit, SavesDuringTheVisitLeaveTheSpellsInForceOut) {
+  InitLord(0);
+  igm().player.level = 10;
+  const int16_t kFireShield[] = {-18, -18, -13, -13, -29};  // Dragon Claw, Snake Scales twice each, Spider Silk
+  for (int slot = 0; slot < 5; ++slot) {
+    igm().player.inventory[slot] = kFireShield[slot];
+    igm().player.inventory_uses[slot] = 3;
+  }
+  link.type("BBPPL\r", 100);
+  link.type(" ", 100);  // the spell's box
+  CastSpell();
+  ASSERT_EQ(igm().player.defense, 26);
+  ASSERT_EQ(igm().player.strength, 40);
+  igm().player.gold = 777;  // what the visit changed besides
+  ASSERT_TRUE(WritePlayerInfo(igm().player, igm().lord.account, SOURCE_PLAYER));
+  std::string record = SavedRecord();
+  EXPECT_EQ(Get16(record, 117), 20) << "defense without Fire Shield";
+  EXPECT_EQ(Get16(record, 119), 30) << "strength without Fire Shield";
+  EXPECT_EQ(Get32(record, 109), 777);
+  EXPECT_EQ(igm().player.defense, 26) << "the spell stays in force for the rest of the visit";
+}
+
 TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
   InitLord(0);
   door::kit().carrier_lost = true;  // as the kit records a hang-up before its exit runs this
@@ -297,7 +322,7 @@ TEST_F(CallerVisit, ACallerWhoseConnectionIsGoneIsNoLongerOn) {
 TEST_F(CallerVisit, NothingIsWrittenBackBeforeTheHandOverFileWasRead) {
   std::string before = ReadFile(lord_ / "PLAYER.DAT");
   igm().nodes = 2;
-  WriteFile(kelmora_ / "ZEP_IGMS.2", std::string(63, '\0'));
+  host_test::LiveVisit node_2((kelmora_ / "ZEP_IGMS.2").string());
   BeforeExitFunction();
   EXPECT_FALSE(fs::exists(kelmora_ / "ACTION.2")) << "no departure of a caller nobody saw arrive";
   EXPECT_EQ(ReadFile(lord_ / "PLAYER.DAT"), before);
