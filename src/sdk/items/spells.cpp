@@ -11,6 +11,7 @@
 #include "sdk/core/bounded.h"
 #include "sdk/items/inventory.h"
 #include "sdk/core/module.h"
+#include "sdk/records/player.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 
@@ -47,7 +48,8 @@ enum BonusPair { DEFENSE_PAIR = 0, STRENGTH_PAIR = 1, HIT_POINT_PAIR = 2 };
 constexpr int kBonusPairs = 3;
 constexpr int kSpellMinutes = 2;  // a bonus lasts until the caller's minutes left fall this far
 
-int16_t spell[2 * kBonusPairs] = {};
+// The record's bonus pairs, kept beside the record so that every save leaves them out.
+int16_t (&spell)[2 * kBonusPairs] = spell_state();
 
 const Reagent* reagent_named(char letter) {
   char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -213,7 +215,5 @@ bool ExpireSpells() {
 void ReturnSpellBonuses() {
   for (int pair = 0; pair < kBonusPairs; ++pair) take_back(pair);
 }
-
-int16_t (&spell_state())[6] { return spell; }
 
 void reset_spells() { std::memset(spell, 0, sizeof spell); }

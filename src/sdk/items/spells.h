@@ -43,9 +43,5 @@ bool ExpireSpells();
 // Takes back every bonus still in force (the end of a visit, however it ends).
 void ReturnSpellBonuses();
 
-// The timed bonuses in force, `spell`: three pairs of a bonus and its stamp (defense, strength, hit
-// points), a stamp being the caller's minutes left when the bonus was last given. This file keeps them;
-// a test sets and reads them here.
-int16_t (&spell_state())[6];
-// Forgets every bonus without taking it back: the start of a visit, when none can be in force.
+// The timed bonuses in force are `spell_state()` (sdk/records/player.h). Forgets every bonus without taking it back: the start of a visit, when none can be in force.
 void reset_spells();

@@ -214,9 +214,9 @@ bool known_source(int source) { return source == SOURCE_PLAYER || source == SOUR
 
 // The caller's record carries the bonuses of the spells in force, which last only for the visit: what
 // is saved is the record without them, so a visit killed before its end leaves none behind. The pairs
-// of igm().spell are (bonus, stamp) for defense, strength and hit points.
+// of spell_state() are (bonus, stamp) for defense, strength and hit points.
 const PlayerRecord& without_spell_bonuses(const PlayerRecord& record, int source, PlayerRecord& scratch) {
-  const int16_t* spell = igm().spell;
+  const int16_t* spell = spell_state();
   if (source != SOURCE_PLAYER || &record != &igm().player || (spell[0] == 0 && spell[2] == 0 && spell[4] == 0))
     return record;
   scratch = record;
@@ -312,4 +312,9 @@ bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source) {
   extension_bytes[kOwnerCheckOffset] = static_cast<unsigned char>(saved.real_name[0]);
   return save_record(extension_file(source), account, extension_bytes, sizeof extension_bytes, G_BINARY) &&
          day_written;
+}
+
+int16_t (&spell_state())[6] {
+  static int16_t spell[6] = {};
+  return spell;
 }

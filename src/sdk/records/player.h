@@ -23,6 +23,11 @@ int16_t GetListedPlayerInfo(PlayerRecord& record, int16_t account);
 // Saves the record and its extension; false, after the failure is shown and logged, when any of it
 // did not reach the disk whole.
 bool WritePlayerInfo(PlayerRecord& record, int16_t account, int source);
+// The timed bonuses of the spells in force, `spell`: three pairs of a bonus and its stamp (defense,
+// strength, hit points), a stamp being the caller's minutes left when the bonus was last given. The
+// caller's record carries them for the visit only, so every save leaves them out; the spells give and
+// take them, and a test sets and reads them here.
+int16_t (&spell_state())[6];
 
 // text without LORD colour codes (a backquote and the character after it).
 std::string strip(const char* text);

@@ -148,8 +148,11 @@ TEST_F(HorseRaceTest, OnASlowLineTheRaceStartsOnAQuietLineAndKeepsItsPace) {
     restart_on_line(line_rate);
     caller.decide_on_new_output();  // the caller looks at the first frame too
     int64_t first_frame = -1;
+    // A and L typed ahead as far as the line's buffer holds: the same keys on both lines, one a frame.
+    std::string ahead = " ";
+    for (auto stride = gallop(); ahead.size() < door::kKeyBufferSize;) ahead += stride();
     play_game(EVENT_HORSE_RACE, [&]() -> std::string {
-      if (prompt_open()) return " " + strides(500);
+      if (prompt_open()) return ahead;
       if (first_frame < 0 && door::kit().frame_counts.drawn > 0) first_frame = clock.monotonic_ms();
       return "";
     });

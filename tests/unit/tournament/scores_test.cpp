@@ -183,7 +183,7 @@ TEST_F(ScoreFile, AFileThatCannotBeReadIsReportedAndNothingIsWritten) {
   // I/O error is no end of file, and what was not read is no empty table.
   const std::string unreadable = module_dir + "unreadable";
   ASSERT_EQ(::mkfifo(unreadable.c_str(), 0600), 0);
-  igm().opened_for_writing = [unreadable](int fd, const std::string&) {
+  igm().seams.opened_for_writing = [unreadable](int fd, const std::string&) {
     int fifo = ::open(unreadable.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(fifo, 0);
     ::dup2(fifo, fd);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen_fixture.h"
+#include "sdk/records/player.h"
 #include "sdk/items/inventory.h"
 #include "sdk/core/module.h"
 #include "sdk/items/spells.h"

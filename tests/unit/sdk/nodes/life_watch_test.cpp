@@ -2,6 +2,7 @@
 // the end of the visit, and spell bonuses running out. A visit that ends runs in a death test's child;
 // what the parent checks comes back in a file the before-exit callback writes, and in the files the
 // child wrote (the Sibyl's hoard, the other node's actions).
+#include "sdk/records/player.h"
 #include "sdk/nodes/life_watch.h"
 #include "sdk/items/spells.h"
 
