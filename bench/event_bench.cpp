@@ -159,6 +159,8 @@ class Meter {
 struct Player {
   std::function<std::string(const CallerView&)> frame;
   std::function<std::string(const CallerView&)> box = [](const CallerView&) { return std::string("\r"); };
+  // A game that waits for a key outside its frames and boxes (the long bow's aim) asks this; none: nothing.
+  std::function<std::string(const CallerView&)> key_wait = nullptr;
 };
 
 // Ten matches if the caller can: A and L in turn each frame, the strike when the next frame should
@@ -266,7 +268,7 @@ Player short_bow_player() {
 
 // The long bow: the bow held where it is, the marker stopped on its first green mark.
 Player long_bow_player() {
-  return {.frame = [](const CallerView& view) {
+  auto look = [](const CallerView& view) {
     int mark = 0;
     for (int column = 75; column >= 1 && mark == 0; --column)
       if (glyph_at(view, 22, column) != ' ') mark = column;
@@ -274,7 +276,8 @@ Player long_bow_player() {
     for (int row = 10; row <= 20; ++row) bow |= glyph_at(view, row, 5) == ')';
     if (bow && mark == 0) return std::string(" ");
     return std::string(bow && glyph_at(view, 23, mark) == 'G' ? " " : "");
-  }};
+  };
+  return {.frame = look, .key_wait = look};
 }
 
 // The crossbow: the crossbow goes for the nearest target and fires once on its row.
@@ -429,7 +432,7 @@ class Caller {
     meter_.pause();
     // A box is answered once: the next one comes on a screen cleared since, or after the caller saw the
     // box gone (the ranges' boxes open over the same picture).
-    if (!box) return {};
+    if (!box) return player_.key_wait && !door::kit().pausing ? player_.key_wait(view_) : std::string();
     if (answered_ && view_.clears() == answered_at_clears_) return {};
     answered_ = true;
     answered_at_clears_ = view_.clears();

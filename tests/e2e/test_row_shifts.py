@@ -2,9 +2,11 @@
 (ESC[c) during its terminal test. A terminal that does not answer, as ANSI.SYS, gets a horse race without
 a single shift code; one that answers as a cterm gets the track shifted, and sees the race as drawn."""
 import re
+import time
 
 import pytest
 
+from conftest import PATIENCE
 from world import World
 
 MAIN_MENU = "What do you do?"
@@ -22,10 +24,10 @@ def world(tmp_path, qarnair_bin):
 def horse_race(world, run_program, answer):
     """A visit whose terminal gives `answer` to the question what it is, then one race at a gallop."""
     session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root, row_shifts=bool(answer))
-    session.wait_until(lambda s: b"\x1b[c" in s.output, timeout=10, what="the question what the terminal is")
+    session.wait_until(lambda s: b"\x1b[c" in s.output, what="the question what the terminal is")
     if answer:
         session.send(answer)
-    session.expect_text(MAIN_MENU, timeout=10)
+    session.expect_text(MAIN_MENU)
     assert "ATTENTION" not in session.screen_text()  # an answer to the question is no answerback
     session.send("E")
     session.expect_text(COURTYARD)
@@ -38,10 +40,16 @@ def horse_race(world, run_program, answer):
     race_starts = len(session.output)
     session.send(" ")
     session.pump(0.3)
-    session.send("AL" * 250)
-    session.pump(1.5)
-    session.track = [session.row_text(row) for row in (8, 9, 10)]  # in the middle of the race
-    session.wait_until(lambda s: "Your total score is" in s.screen_text(), timeout=40, what="the score")
+    # A and L in turn, about as fast as the frames take them: typed further ahead, the keys beyond the
+    # line's buffer would be lost.
+    started = time.monotonic()
+    session.track = None
+    while "Your total score is" not in session.screen_text():
+        assert time.monotonic() - started < PATIENCE, session.dump()
+        session.send("AL")
+        session.pump(0.05)
+        if session.track is None and time.monotonic() - started > 1.5:
+            session.track = [session.row_text(row) for row in (8, 9, 10)]  # in the middle of the race
     return session, bytes(session.output[race_starts:])
 
 
