@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Module& m = igm();
   GetPlayerInfo(m.player, 0, SOURCE_PLAYER);
   m.lord.account = 0;
-  m.quick_heal = [](int) {};  // the warning's heal would change the record besides the actions
+  m.seams.quick_heal = [](int) {};  // the warning's heal would change the record besides the actions
   fuzz::Input input(data, size);
   m.player.hit_points = input.int16();
   m.player.max_hit_points = input.int16();

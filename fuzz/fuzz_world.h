@@ -21,6 +21,9 @@
 #include "door/kit.h"
 #include "door/link.h"
 #include "sdk/core/module.h"
+#include "sdk/core/random.h"
+#include "sdk/items/spells.h"
+#include "sdk/items/treasure.h"
 #include "sdk/records/player.h"
 
 namespace fuzz {
@@ -74,7 +77,11 @@ class World {
       for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path());
     for (const auto& path : left) std::filesystem::remove_all(path);
     if (!start_dir.empty() && ::chdir(start_dir.c_str()) != 0) broken("back to the start directory");
+    // The module as a fresh process has it, with the state its files keep for themselves.
     igm() = Module{};
+    reset_random();
+    reset_spells();
+    reset_current_treasure();
     od_control = OdControl{};
     od_control.user_ansi = true;
     od_control.info_path = lord;
