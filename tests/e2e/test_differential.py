@@ -53,7 +53,7 @@ def kitdrive_bin():
 def test_shadow_screen_equals_the_terminal(kitdrive_bin, tmp_path, seed, row_shifts):
     terminal_kind = ["shifts"] if row_shifts else []
     subprocess.run([str(kitdrive_bin), str(seed), str(OPERATIONS), str(tmp_path), *terminal_kind], check=True,
-                   timeout=60)
+                   timeout=900)  # a guard against a hang only: the sanitizer build plans frames slowly
     sent = (tmp_path / "sent.bin").read_bytes()
     snapshots = read_snapshots(tmp_path / "shadow.txt")
     assert len(snapshots) > OPERATIONS // 20

@@ -8,8 +8,8 @@ import time
 
 import pytest
 
-from test_events import (CARRIER_LOST, COURTYARD, FEE_QUESTION, GOLD, LEVEL_4_FEE, MAIN_MENU, World,
-                         close_the_event, enter_event, table)
+from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, MAIN_MENU, World,
+                         back_to_the_fee, close_the_event, enter_event, table)
 
 WALL, SHORT_BOW, LONG_BOW = 8, 7, 6
 LANES = {20: "4", 40: "5", 60: "6"}  # the short bow's firing columns and their keys
@@ -49,8 +49,7 @@ def play_until_scored(session, start_text, total_pattern, play):
         session.wait_until(lambda s: re.search(total_pattern, s.screen_text()), what="the total")
         if int(re.search(total_pattern, session.screen_text()).group(1)) > 0 or games == 3:
             return games
-        session.send(" ")
-        session.expect_text(FEE_QUESTION)
+        back_to_the_fee(session)  # the closing box and the table's pause
         session.send("Y")
 
 
