@@ -17,7 +17,11 @@ constexpr const char* kEventHeading =
 }  // namespace
 
 bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
-  ScoreEntry entry = EnterScore(event, igm().player.account, score);
+  return UpdateQarnAirScores(event, score, name, {});
+}
+
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table) {
+  ScoreEntry entry = EnterScore(event, igm().player.account, score, with_table);
   if (!entry.read) {
     g_pause();
     return false;

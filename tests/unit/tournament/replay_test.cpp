@@ -8,6 +8,7 @@
 #include <string>
 
 #include "event_fixture.h"
+#include "tournament/events/replay_file.h"
 
 namespace {
 
@@ -200,6 +201,39 @@ TEST_P(Replay, ARecordingCutShortStopsItsGame) {
   record.clock.resize(std::min<size_t>(record.clock.size(), 1));
   caller.decide([] { return std::string(); });
   EXPECT_FALSE(ReplayGame(event_of(c.table).frame->play, record).record);
+}
+
+// The game enters the table with its recording beside it; played again from the file on a fresh kit it
+// sends the same bytes and ends with the same score, and the sysop's check finds the entry's score.
+TEST_P(Replay, KeptBesideTheTableAndCheckedFromTheFile) {
+  const ReplayCase& c = GetParam();
+  const Event& event = event_of(c.table);
+  GameRecord record;
+  GameResult live = record_game(c.table, (this->*c.player)(), record);
+  std::string live_bytes = link.sent();
+  ASSERT_GT(live.score, 0);
+  ScoreEntry entered = EnterScore(c.table, kCaller, live.score, [&](const EventTable& before, const EventTable& after) {
+    KeepReplays(c.table, before, after, kCaller, record, event.frame->rules);
+  });
+  ASSERT_EQ(entered.rank, 1);
+
+  KeptReplay kept;
+  ASSERT_EQ(LoadReplay(event, c.table, entered.table.entry[0], kept), ReplayState::kGood);
+  door::VirtualClock later(9'000'000, 1'800'000'000);
+  door::FakeLink watcher(later);
+  door::kit_attach(&watcher, &later);
+  od_clr_scr();
+  watcher.clear_sent();
+  GameResult again = ReplayGame(event.frame->play, kept.game);
+  EXPECT_EQ(again.score, live.score);
+  EXPECT_TRUE(watcher.sent() == live_bytes) << "the kept replay's bytes differ from the game's";
+  door::kit_attach(&link, &clock);
+
+  std::vector<ReplayCheck> checks;
+  ASSERT_TRUE(CheckReplays([&](const ReplayCheck& check) { checks.push_back(check); }));
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(checks[0].matches()) << DescribeCheck(checks[0]);
+  EXPECT_EQ(checks[0].replayed, live.score);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, Replay, ::testing::ValuesIn(kGames),
