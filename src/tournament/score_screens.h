@@ -13,3 +13,5 @@ bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name);
 bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table);
 // Shows one table under its name and ends with a pause.
 void ListEventScores(const EventTable& table, const char* name);
+// The same list with a note after each place that has one (nullptr: none), and no pause at its end.
+void ShowEventScores(const EventTable& table, const char* name, const char* const (&notes)[kTableEntries]);
