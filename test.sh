@@ -64,9 +64,10 @@ cmake --build build-test -j "$jobs"
 # Only the unit-test programs: the sanitizers watch the code under test, and the tools, the benchmarks
 # and the screens would be a second full build for nothing. Its output is shown when it fails.
 phase "sanitizer build (clang, address + undefined), beside the tests that follow"
+# The fuzz harnesses (fuzz/) are built there too, and replay their seed corpora with the unit tests.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-setsid --wait cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests \
+      -DQARNAIR_FUZZ=ON -DQARNAIR_TESTS=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+setsid --wait cmake --build build-asan -j "$jobs" --target door_tests sdk_tests tournament_tests fuzz_replays \
       >build-asan/build.log 2>&1 &
 asan_build=$!
 
@@ -85,6 +86,6 @@ if ! wait "$asan_build"; then
 fi
 asan_build=
 
-phase "unit tests under the sanitizers"
+phase "unit tests and the fuzz harnesses' corpora under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex unit
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex 'unit|fuzz'
