@@ -200,6 +200,10 @@ int64_t od_msec();
 int64_t od_time();
 // The run-time millisecond delay that paces game frames.
 void od_sleep(int64_t milliseconds);
+// Runs `work` on a kit of its own that shows nobody anything, reads no keys and whose clock moves only
+// when it sleeps or waits: a game played again to check its score runs as fast as the machine allows.
+// The kit as it stood (its caller, screen and timers) is back afterwards.
+void od_run_unseen(const std::function<void()>& work);
 
 // ---- Output (all of it updates the shadow screen) ----
 
@@ -258,6 +262,9 @@ bool od_window_remove(void* window);
 // frame first.
 void od_frame_begin();
 void od_frame_end();
+// Ends an open frame however deeply it is nested (a game stopped in the middle of one): what it drew is
+// sent. Nothing when no frame is open.
+void od_frame_close();
 // Before the first frame of a match, race or round: waits until the caller's line has carried what was
 // sent before it (the screens and boxes ahead of the game), as far as the system can tell and at most
 // 30 seconds, so the caller sees the game from its first frame. The game's clock starts after it; keys

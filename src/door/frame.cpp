@@ -122,6 +122,13 @@ void od_frame_end() {
   if (k.link) k.queued_after_frame = k.link->queued();
 }
 
+void od_frame_close() {
+  door::Kit& k = door::kit();
+  if (k.frame_depth == 0) return;
+  k.frame_depth = 1;
+  od_frame_end();
+}
+
 void od_wait_quiet_line() {
   door::Kit& k = door::kit();
   door::settle_held_frame();

@@ -14,6 +14,8 @@
 #include "sdk/core/random.h"
 #include "sdk/screens/screens.h"
 #include "sdk/files/text_file.h"
+#include "sdk/core/log_line.h"
+#include "tournament/events/replay_file.h"
 #include "tournament/ranking.h"
 
 namespace {
@@ -124,6 +126,31 @@ void InitMaint() {
   mswait(kTitleWaitMs);
 }
 
+int RunVerifyForm() {
+  int entries = 0, matching = 0, missing = 0;
+  bool read = CheckReplays([&](const ReplayCheck& check) {
+    ++entries;
+    if (check.matches()) ++matching;
+    if (check.state == ReplayState::kMissing) ++missing;
+    std::printf("%s\n", DescribeCheck(check).c_str());
+  });
+  if (!read) {
+    std::fprintf(stderr, "ERROR: the score file %sQARNINFO.DAT could not be read\n", igm().doorpath.c_str());
+    return 1;
+  }
+  int failing = entries - matching - missing;
+  std::printf("%d entries: %d replays give their scores, %d do not, %d without a replay\n", entries, matching,
+              failing, missing);
+  return failing == 0 ? 0 : 1;
+}
+
+void LogReplayMismatches() {
+  CheckReplays([](const ReplayCheck& check) {
+    if (!check.matches() && check.state != ReplayState::kMissing)
+      log_line("Replay check: %s", DescribeCheck(check).c_str());
+  });
+}
+
 void RunMaintenanceForm() {
   od_control.force_local = true;
   // A nightly batch may run it without a terminal: an input at its end must not end the payout.
@@ -132,5 +159,6 @@ void RunMaintenanceForm() {
   od_control.clear_on_exit = false;
   ListTourneyScores(1);
   od_log_write("Running Maintenance");
+  LogReplayMismatches();
   od_exit(0, false);
 }

@@ -12,6 +12,8 @@ constexpr uint8_t kRuleLength = 75;
 constexpr char kRuleGraphic = '\xC4';  // a single horizontal line
 constexpr const char* kPlaceFormat =
     "   `bright green`%3d`green`) - `bright white`%-20.20s`green` - `bright cyan`%d`green`\n\r";
+constexpr const char* kNotedPlaceFormat =
+    "   `bright green`%3d`green`) - `bright white`%-20.20s`green` - `bright cyan`%-6d`green`%s\n\r";
 constexpr const char* kNoParticipant = "No Participant";
 
 // The plain name of the player on an account, read afresh so a changed name shows; empty when LORD's
@@ -34,12 +36,13 @@ void BeginScoreList(const char* title, const char* heading_format) {
   od_printf("\n\r");
 }
 
-void ShowScoreListPlace(int place, int16_t account, int value) {
-  if (value == 0) {
-    od_printf(kPlaceFormat, place, kNoParticipant, 0);
+void ShowScoreListPlace(int place, int16_t account, int value, const char* note) {
+  const char* name = value == 0 ? kNoParticipant : listed_name(account);
+  if (note) {
+    od_printf(kNotedPlaceFormat, place, name, value, note);
     return;
   }
-  od_printf(kPlaceFormat, place, listed_name(account), value);
+  od_printf(kPlaceFormat, place, name, value);
 }
 
 void EndScoreList() {

@@ -17,7 +17,11 @@ constexpr const char* kEventHeading =
 }  // namespace
 
 bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
-  ScoreEntry entry = EnterScore(event, igm().player.account, score);
+  return UpdateQarnAirScores(event, score, name, {});
+}
+
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table) {
+  ScoreEntry entry = EnterScore(event, igm().player.account, score, with_table);
   if (!entry.read) {
     g_pause();
     return false;
@@ -31,8 +35,14 @@ bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
 }
 
 void ListEventScores(const EventTable& table, const char* name) {
+  const char* const no_notes[kTableEntries] = {};
+  ShowEventScores(table, name, no_notes);
+  EndScoreList();
+}
+
+void ShowEventScores(const EventTable& table, const char* name, const char* const (&notes)[kTableEntries]) {
   std::string title = format_string("  `bright green`Rankings for event: `bright white`%s\n\r", name);
   BeginScoreList(title.c_str(), kEventHeading);
-  for (int i = 0; i < kTableEntries; ++i) ShowScoreListPlace(i + 1, table.entry[i].account, table.entry[i].score);
-  EndScoreList();
+  for (int i = 0; i < kTableEntries; ++i)
+    ShowScoreListPlace(i + 1, table.entry[i].account, table.entry[i].score, notes[i]);
 }

@@ -190,7 +190,9 @@ int PlaceScore(const EventTable& old_table, int16_t account, int16_t score, Even
   return 0;
 }
 
-ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
+ScoreEntry EnterScore(int event, int16_t account, int16_t score) { return EnterScore(event, account, score, {}); }
+
+ScoreEntry EnterScore(int event, int16_t account, int16_t score, const TableWritten& with_table) {
   ScoreEntry result;
   if (!known_event(event)) return result;
   std::string path = score_file();
@@ -215,6 +217,7 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score) {
   result.recorded = rank == 0;
   if (rank == 0) return result;
   bool written = write_table(file.get(), new_table, event);
+  if (written && with_table) with_table(old_table, new_table);
   if (!close_file(file) || !written) {
     report_write_failure(path);
     return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Event numbers: the index of an event's record in QARNINFO.DAT.
 enum EventNumber : int16_t {
@@ -59,3 +60,7 @@ struct ScoreEntry {
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
 // ending a game at the same moment never lose a score. Shows only errors.
 ScoreEntry EnterScore(int event, int16_t account, int16_t score);
+// What goes with a table's change, done while the lock is still held: the files kept beside the table
+// then never disagree with it.
+using TableWritten = std::function<void(const EventTable& before, const EventTable& after)>;
+ScoreEntry EnterScore(int event, int16_t account, int16_t score, const TableWritten& with_table);

@@ -96,6 +96,7 @@ StartForm ChooseForm(int argc, const char* const* argv) {
   if (std::strcmp(first, "--version") == 0 || std::strcmp(first, "-V") == 0) return StartForm::kVersion;
   if (strcasecmp(first, "config") == 0) return StartForm::kSetup;
   if (strcasecmp(first, "MAINTAIN") == 0) return StartForm::kMaintenance;
+  if (strcasecmp(first, "VERIFY") == 0) return StartForm::kVerify;
   return ValidNode(first) ? StartForm::kVisit : StartForm::kUsage;
 }
 
@@ -158,6 +159,7 @@ void help_text() {
   static const char* const kMore[] = {
       "Other forms:\n",
       "  %s MAINTAIN            the daily payout without a caller (for cron or a timer)\n",
+      "  %s VERIFY              plays every kept replay again and checks it gives its table's score\n",
       "  %s NODE TEXT CODE MINUTES [LORD_DIR | MBBS]   started by the Realm of Kelmora\n",
       "  %s --help | --version\n\n",
       "The caller's connection (options before the node, or the environment):\n",
@@ -201,6 +203,9 @@ StartOutcome StartProgram(int argc, char** argv) {
       return {false, SetupForm()};
     case StartForm::kMaintenance:
       return {false, MaintenanceForm()};
+    case StartForm::kVerify:
+      find_module_directory();
+      return {false, RunVerifyForm()};
     case StartForm::kVisit:
       break;
   }

@@ -13,6 +13,7 @@ enum class StartForm {
   kVersion,      // --version or -V: the version, errorlevel 0
   kSetup,        // "config", in any case: the sysop setup screen
   kMaintenance,  // "MAINTAIN", in any case: the daily payout without a caller
+  kVerify,       // "VERIFY", in any case: the kept replays played again against their tables
   kVisit,        // a node: a caller's visit
 };
 

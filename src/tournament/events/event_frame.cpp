@@ -10,6 +10,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/powers.h"
+#include "tournament/events/replay_file.h"
 #include "tournament/score_screens.h"
 
 namespace {
@@ -128,11 +129,14 @@ void PlayEvent(const Event& event) {
       refuse_without_ansi();
       continue;
     }
-    GameRecord record;  // every game is played as data (replay.h); nothing keeps the recording yet
+    GameRecord record;  // kept beside the table when the score takes a place in it
     GameResult result = RecordGame(frame.play, table, record);
     if (!result.record || !close_game(frame.closing, result)) return;
+    auto keep_replay = [&](const EventTable& before, const EventTable& after) {
+      KeepReplays(table, before, after, caller().account, record, frame.rules);
+    };
     // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
-    if (!UpdateQarnAirScores(table, result.score, event.title(table)))
+    if (!UpdateQarnAirScores(table, result.score, event.title(table), keep_replay))
       log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), event.title(table), result.score);
     g_clr_scr();
   }

@@ -70,6 +70,9 @@ struct EventFrame {
   bool needs_ansi = true;  // false: the game also plays in plain text
   Game play = nullptr;
   ClosingBox closing = {};
+  // Raised whenever what a game does with its keys, clock or random numbers changes: kept recordings of
+  // games played under older rules are refused, not played to another score.
+  uint16_t rules = 1;
 };
 
 // A best-ten table's names: in the score menu, and above the table's list when that differs.

@@ -6,7 +6,8 @@
 
 namespace {
 
-// A read the recording has no answer for: the game is stopped by unwinding it to ReplayGame.
+// A read the recording has no answer for, or a watcher's key: the game is stopped by unwinding it to
+// ReplayGame.
 struct RecordingEnded {};
 
 enum class Mode { Live, Recording, Replaying };
@@ -20,6 +21,8 @@ struct Session {
   uint16_t reads = 0;  // key reads made in this frame
   size_t next_key = 0;
   size_t next_reading = 0;
+  bool watched = false;  // Replaying: a caller's key stops the game
+  bool stopped = false;  // the watcher stopped it
 };
 
 Session session;
@@ -36,6 +39,11 @@ class SessionScope {
 // The recording's next key when this very read took it; otherwise none, and a read that waits for a key
 // has gone past what the recording holds.
 char recorded_key(bool waits) {
+  // Where the game read the caller's keys, the watcher's are read: the kit sends the frames as it did.
+  if (session.watched && od_get_key(false) != 0) {
+    session.stopped = true;
+    throw RecordingEnded{};
+  }
   const std::vector<GameRecord::Key>& keys = session.replay->keys;
   uint16_t read = session.reads++;
   if (session.next_key < keys.size()) {
@@ -64,6 +72,7 @@ char key_from(bool waits, Read read) {
 void next_frame() {
   ++session.frame;
   session.reads = 0;
+  if (session.mode == Mode::Replaying && session.frame > session.replay->frames) throw RecordingEnded{};
 }
 
 int64_t reading(int64_t (*clock)()) {
@@ -80,23 +89,38 @@ int64_t reading(int64_t (*clock)()) {
 // 30 bits from the running generator: a seed that a test's fixed seed fixes too.
 uint32_t draw_seed() { return static_cast<uint32_t>(g_rand15()) << 15 | static_cast<uint32_t>(g_rand15()); }
 
-}  // namespace
-
-GameResult RecordGame(Game game, EventNumber table, GameRecord& record) {
-  record = GameRecord{.table = table, .seed = draw_seed()};
+// The recording played again; a game stopped midway leaves no frame open behind it.
+GameResult replay(Game game, const GameRecord& record, bool watched, bool& stopped) {
   g_srand(record.seed);
-  SessionScope scope(Session{.mode = Mode::Recording, .recording = &record});
-  return game(table);
-}
-
-GameResult ReplayGame(Game game, const GameRecord& record) {
-  g_srand(record.seed);
-  SessionScope scope(Session{.mode = Mode::Replaying, .replay = &record});
+  SessionScope scope(Session{.mode = Mode::Replaying, .replay = &record, .watched = watched});
+  stopped = false;
   try {
     return game(record.table);
   } catch (const RecordingEnded&) {
+    stopped = session.stopped;
+    od_frame_close();
     return GameResult{};
   }
+}
+
+}  // namespace
+
+GameResult RecordGame(Game game, EventNumber table, GameRecord& record) {
+  record = GameRecord{.table = table, .seed = draw_seed(), .ansi = od_control.user_ansi};
+  g_srand(record.seed);
+  SessionScope scope(Session{.mode = Mode::Recording, .recording = &record});
+  GameResult result = game(table);
+  record.frames = session.frame;
+  return result;
+}
+
+GameResult ReplayGame(Game game, const GameRecord& record) {
+  bool stopped = false;
+  return replay(game, record, false, stopped);
+}
+
+GameResult WatchGame(Game game, const GameRecord& record, bool& stopped) {
+  return replay(game, record, true, stopped);
 }
 
 char PlayKey() {

@@ -38,6 +38,8 @@ struct GameRecord {
   uint32_t seed = 0;                // the random generator's seed at the start
   std::vector<Key> keys = {};       // in the order read, prompt answers among them
   std::vector<int64_t> clock = {};  // every clock reading, in the order made (seconds or milliseconds)
+  uint32_t frames = 0;              // pauses the whole game made: a replay goes no further
+  bool ansi = true;                 // the caller's terminal had ANSI (what a game draws may depend on it)
 };
 
 // Plays one game live and keeps what makes it: a seed is drawn from the running generator and the
@@ -47,7 +49,12 @@ GameResult RecordGame(Game game, EventNumber table, GameRecord& record);
 // readings; what is drawn and sent is what the caller of the recording saw. A recording that ends
 // before its game does (cut short, or not this game's) stops the game at the first prompt, wait for a key
 // or clock reading it holds no answer for: the result then has record false.
+// Nor does a replay make more pauses than the game did: a recording whose keys never end the game stops
+// it there too.
 GameResult ReplayGame(Game game, const GameRecord& record);
+// A recorded game played again for a caller to watch, at its own pace: as ReplayGame, but a key the
+// caller types stops it (at the game's next key read), and `stopped` then says so.
+GameResult WatchGame(Game game, const GameRecord& record, bool& stopped);
 
 // ---- What the games call ----
 

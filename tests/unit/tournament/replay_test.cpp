@@ -8,6 +8,8 @@
 #include <string>
 
 #include "event_fixture.h"
+#include "tournament/events/replay_file.h"
+#include "tournament/score_menu.h"
 
 namespace {
 
@@ -202,7 +204,236 @@ TEST_P(Replay, ARecordingCutShortStopsItsGame) {
   EXPECT_FALSE(ReplayGame(event_of(c.table).frame->play, record).record);
 }
 
+// The game enters the table with its recording beside it; played again from the file on a fresh kit it
+// sends the same bytes and ends with the same score, and the sysop's check finds the entry's score.
+TEST_P(Replay, KeptBesideTheTableAndCheckedFromTheFile) {
+  const ReplayCase& c = GetParam();
+  const Event& event = event_of(c.table);
+  GameRecord record;
+  GameResult live = record_game(c.table, (this->*c.player)(), record);
+  std::string live_bytes = link.sent();
+  ASSERT_GT(live.score, 0);
+  ScoreEntry entered = EnterScore(c.table, kCaller, live.score, [&](const EventTable& before, const EventTable& after) {
+    KeepReplays(c.table, before, after, kCaller, record, event.frame->rules);
+  });
+  ASSERT_EQ(entered.rank, 1);
+
+  KeptReplay kept;
+  ASSERT_EQ(LoadReplay(event, c.table, entered.table.entry[0], kept), ReplayState::kGood);
+  door::VirtualClock later(9'000'000, 1'800'000'000);
+  door::FakeLink watcher(later);
+  door::kit_attach(&watcher, &later);
+  od_clr_scr();
+  watcher.clear_sent();
+  GameResult again = ReplayGame(event.frame->play, kept.game);
+  EXPECT_EQ(again.score, live.score);
+  EXPECT_TRUE(watcher.sent() == live_bytes) << "the kept replay's bytes differ from the game's";
+  door::kit_attach(&link, &clock);
+
+  std::vector<ReplayCheck> checks;
+  ASSERT_TRUE(CheckReplays([&](const ReplayCheck& check) { checks.push_back(check); }));
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(checks[0].matches()) << DescribeCheck(checks[0]);
+  EXPECT_EQ(checks[0].replayed, live.score);
+}
+
 INSTANTIATE_TEST_SUITE_P(Events, Replay, ::testing::ValuesIn(kGames),
                          [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A river game played into the table through the courtyard's frame; on a second visit the caller watches
+// it from the score menu to its closing line, then watches again and stops it with a key. Nothing is
+// paid or entered meanwhile.
+TEST_F(ReplayTest, WatchedFromTheScoreMenu) {
+  run_event(EVENT_RIVER_RAPIDS, rafter());
+  std::string played = total_line;
+  ASSERT_NE(played.find("Your total score is"), std::string::npos);
+  std::string table_before = scores();
+  int32_t gold = igm().player.gold;
+
+  door::VirtualClock later(9'000'000, 1'800'000'000);
+  door::FakeLink watcher(later);
+  door::kit_attach(&watcher, &later);
+  int watches = 0, lists = 0, ends = 0;
+  bool in_game = false, stopped_one = false;
+  std::string watched;
+  watcher.decide([&]() -> std::string {
+    if (screen_shows("Any key stops it")) {
+      in_game = true;
+      ++watches;
+      return " ";
+    }
+    if (screen_shows("Press any key to go back to the list")) {
+      in_game = false;
+      ++ends;
+      watched = row_text(row_of("Your total score is"));
+      return " ";
+    }
+    if (screen_shows("to watch its game")) {
+      in_game = false;
+      EXPECT_TRUE(screen_shows(tournament_test::list_line(1, "Knight 0", std::stoi(played.substr(played.find("is ") + 3)))));
+      return ++lists <= 2 ? "1" : "x";
+    }
+    if (screen_shows("Your squire looks")) return lists == 0 ? "J" : "Q";
+    if (in_game && watches == 2 && !stopped_one) {
+      stopped_one = true;
+      return "x";
+    }
+    return "";
+  });
+  QarnAirScores();
+  door::kit_attach(&link, &clock);
+
+  EXPECT_EQ(watches, 2);
+  EXPECT_EQ(lists, 3);  // after each game watched, the list again
+  EXPECT_TRUE(stopped_one);
+  EXPECT_EQ(ends, 1);  // the stopped game never reached its end
+  EXPECT_EQ(watched, played);
+  EXPECT_EQ(igm().player.gold, gold);
+  EXPECT_EQ(scores(), table_before);
+}
+
+}  // namespace
+
+namespace {
+
+class KeptReplays : public ReplayTest {
+ protected:
+  // A river game played into the table with its recording kept; its score.
+  int16_t river_game_kept() {
+    GameRecord record;
+    GameResult live = record_game(EVENT_RIVER_RAPIDS, rafter(), record);
+    EXPECT_GT(live.score, 0);
+    EnterScore(EVENT_RIVER_RAPIDS, kCaller, live.score, [&](const EventTable& before, const EventTable& after) {
+      KeepReplays(EVENT_RIVER_RAPIDS, before, after, kCaller, record, 1);
+    });
+    return live.score;
+  }
+  std::string path() const { return ReplayPath(EVENT_RIVER_RAPIDS, kCaller); }
+  std::vector<ReplayCheck> checks() {
+    std::vector<ReplayCheck> all;
+    EXPECT_TRUE(CheckReplays([&](const ReplayCheck& check) { all.push_back(check); }));
+    return all;
+  }
+  KeptReplay decoded() {
+    KeptReplay kept;
+    EXPECT_EQ(DecodeReplay(tournament_test::read_bytes(path()), kept), ReplayState::kGood);
+    return kept;
+  }
+};
+
+// One steering key turned the other way: the check plays the game to another score and says so, and
+// keeps the file.
+TEST_F(KeptReplays, OneKeyChangedIsAMismatch) {
+  int16_t score = river_game_kept();
+  KeptReplay kept = decoded();
+  ASSERT_GT(kept.game.keys.size(), 3u);
+  GameRecord::Key& key = kept.game.keys[2];
+  ASSERT_TRUE(key.key == '4' || key.key == '6');
+  key.key = key.key == '4' ? '6' : '4';
+  tournament_test::write_bytes(path(), EncodeReplay(kept));
+
+  std::vector<ReplayCheck> all = checks();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].state, ReplayState::kGood);
+  EXPECT_FALSE(all[0].matches());
+  EXPECT_NE(all[0].replayed, score);
+  EXPECT_NE(DescribeCheck(all[0]).find("MISMATCH"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(path()));
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(std::string& bytes, KeptReplay& kept)> damage;  // on the file's bytes or the record
+  ReplayState state;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+const DamageCase kDamage[] = {
+    {"CutShort", [](std::string& b, KeptReplay&) { b.resize(b.size() - 5); }, ReplayState::kCutShort},
+    {"CutInTheHeader", [](std::string& b, KeptReplay&) { b.resize(12); }, ReplayState::kCutShort},
+    {"OneByteChanged", [](std::string& b, KeptReplay&) { b[40] ^= 0x10; }, ReplayState::kCorrupted},
+    {"NoMagic", [](std::string& b, KeptReplay&) { b[0] = 'X'; }, ReplayState::kNotARecording},
+    {"Empty", [](std::string& b, KeptReplay&) { b.clear(); }, ReplayState::kNotARecording},
+    {"NewerFormat", [](std::string& b, KeptReplay&) { b[4] = 2; }, ReplayState::kOtherFormat},
+    {"KeyCountBeyondAnyGame", [](std::string& b, KeptReplay&) { b[26] = 0x7F; }, ReplayState::kNotARecording},
+    {"OlderRules", [](std::string& b, KeptReplay& k) { k.rules = 0; b = EncodeReplay(k); }, ReplayState::kRulesChanged},
+    {"AnotherScore", [](std::string& b, KeptReplay& k) { ++k.score; b = EncodeReplay(k); }, ReplayState::kNotThisEntry},
+    {"KeysOutOfOrder",
+     [](std::string& b, KeptReplay& k) {
+       std::swap(k.game.keys[1], k.game.keys[3]);
+       b = EncodeReplay(k);
+     },
+     ReplayState::kNotARecording},
+    {"Missing", [](std::string& b, KeptReplay&) { b = "remove"; }, ReplayState::kMissing},
+};
+
+class DamagedReplay : public KeptReplays, public ::testing::WithParamInterface<DamageCase> {};
+
+// A damaged recording is "no replay" in the list and in the check, is never played, and stays on disk.
+TEST_P(DamagedReplay, IsNoReplayAndStays) {
+  int16_t score = river_game_kept();
+  KeptReplay kept = decoded();
+  std::string bytes = tournament_test::read_bytes(path());
+  GetParam().damage(bytes, kept);
+  if (bytes == "remove") {
+    std::filesystem::remove(path());
+  } else {
+    tournament_test::write_bytes(path(), bytes);
+  }
+  KeptReplay loaded;
+  EXPECT_EQ(LoadReplay(event_of(EVENT_RIVER_RAPIDS), EVENT_RIVER_RAPIDS, {score, kCaller}, loaded), GetParam().state);
+  std::vector<ReplayCheck> all = checks();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].state, GetParam().state);
+  EXPECT_FALSE(all[0].matches());
+  EXPECT_NE(DescribeCheck(all[0]).find(std::string("no replay: ") + ReplayProblem(GetParam().state)), std::string::npos);
+  EXPECT_EQ(std::filesystem::exists(path()), GetParam().state != ReplayState::kMissing);
+
+  od_clr_scr();
+  caller.decide([this, page = 0]() mutable -> std::string {
+    if (screen_shows("Your squire looks")) return page++ == 0 ? "J" : "Q";
+    return " ";
+  });
+  link.clear_sent();
+  QarnAirScores();
+  EXPECT_NE(sent_text().find("no replay"), std::string::npos);
+  EXPECT_EQ(sent_text().find("to watch its game"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedReplay, ::testing::ValuesIn(kDamage),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// A score that takes a place keeps its game; an entry pushed out of the table loses its recording; a
+// score that takes none keeps nothing.
+TEST_F(KeptReplays, FollowTheTable) {
+  EventTable full;
+  for (int16_t i = 0; i < kTableEntries; ++i) full.entry[i] = {static_cast<int16_t>(100 - i), static_cast<int16_t>(i + 1)};
+  tournament_test::Entries entries;
+  for (const EventEntry& e : full.entry) entries.push_back({e.score, e.account});
+  write_scores({{EVENT_JOUST, entries}});
+  GameRecord game{.table = EVENT_JOUST, .seed = 7, .keys = {{0, 0, ' '}}, .frames = 1};
+  for (const EventEntry& e : full.entry) KeepReplays(EVENT_JOUST, EventTable{}, full, e.account, game, 1);
+  auto kept = [](int16_t account) { return std::filesystem::exists(ReplayPath(EVENT_JOUST, account)); };
+  ASSERT_TRUE(kept(10));
+
+  auto keep = [&](int16_t account) {
+    return [&, account](const EventTable& before, const EventTable& after) {
+      KeepReplays(EVENT_JOUST, before, after, account, game, 1);
+    };
+  };
+  EXPECT_EQ(EnterScore(EVENT_JOUST, 20, 50, keep(20)).rank, 0);
+  EXPECT_FALSE(kept(20));
+  EXPECT_EQ(EnterScore(EVENT_JOUST, 20, 95, keep(20)).rank, 6);
+  EXPECT_TRUE(kept(20));
+  EXPECT_FALSE(kept(10));  // 91 fell out
+  for (int16_t account = 1; account <= 9; ++account) EXPECT_TRUE(kept(account)) << account;
+  KeptReplay loaded;
+  EXPECT_EQ(LoadReplay(event_of(EVENT_JOUST), EVENT_JOUST, {95, 20}, loaded), ReplayState::kGood);
+}
 
 }  // namespace

@@ -46,6 +46,7 @@ const FormCase kFormCases[] = {
     {"ConfigInAnyCase", {"qarnair", "Config"}, StartForm::kSetup},
     {"ConfigUpperCase", {"qarnair", "CONFIG"}, StartForm::kSetup},
     {"MaintainInAnyCase", {"qarnair", "maintain"}, StartForm::kMaintenance},
+    {"VerifyInAnyCase", {"qarnair", "Verify"}, StartForm::kVerify},
     {"NodeAlone", {"qarnair", "1"}, StartForm::kVisit},
     {"NodeOfLettersAndDigits", {"qarnair", "a7Z", "/bbs/lord/"}, StartForm::kVisit},
     {"FourCharacterNode", {"qarnair", "1234", "/bbs/lord/"}, StartForm::kVisit},
