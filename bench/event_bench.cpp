@@ -268,16 +268,27 @@ Player short_bow_player() {
 
 // The long bow: the bow held where it is, the marker stopped on its first green mark.
 Player long_bow_player() {
-  auto look = [](const CallerView& view) {
-    int mark = 0;
-    for (int column = 75; column >= 1 && mark == 0; --column)
-      if (glyph_at(view, 22, column) != ' ') mark = column;
-    bool bow = false;
-    for (int row = 10; row <= 20; ++row) bow |= glyph_at(view, row, 5) == ')';
-    if (bow && mark == 0) return std::string(" ");
-    return std::string(bow && glyph_at(view, 23, mark) == 'G' ? " " : "");
+  auto last_mark = [](const CallerView& view) {
+    for (int column = 75; column >= 1; --column)
+      if (glyph_at(view, 22, column) != ' ') return column;
+    return 0;
   };
-  return {.frame = look, .key_wait = look};
+  auto bow_shown = [](const CallerView& view) {
+    for (int row = 10; row <= 20; ++row)
+      if (glyph_at(view, row, 5) == ')') return true;
+    return false;
+  };
+  return {
+      // The meter: stopped on its first green mark, once the caller sees it.
+      .frame =
+          [=](const CallerView& view) {
+            int mark = last_mark(view);
+            return std::string(mark > 0 && bow_shown(view) && glyph_at(view, 23, mark) == 'G' ? " " : "");
+          },
+      // The aim: the bow held where it is, once the range is drawn afresh (no meter left on it).
+      .key_wait =
+          [=](const CallerView& view) { return std::string(bow_shown(view) && last_mark(view) == 0 ? " " : ""); },
+  };
 }
 
 // The crossbow: the crossbow goes for the nearest target and fires once on its row.

@@ -31,9 +31,10 @@ constexpr const char* kNoEventName = "Ooops";
 // The list's replays.
 constexpr const char* kNoReplay = "  no replay";
 constexpr const char* kOlderRules = "  no replay (the rules changed since)";
+// Above the list's usual pause, whose any other key goes on.
 constexpr const char* kWatchOffer =
     "`green`Press a place (`bright green`1`green`-`bright green`9`green`, `bright green`0`green` for the tenth) "
-    "to watch its game, any other key to go on\n\r";
+    "to watch its game\n\r";
 constexpr const char* kWatching = "The game of `bright white`%s`cyan` in %s, scored %d.";
 constexpr const char* kWatchStart = "Any key stops it.  Press a key to begin";
 constexpr const char* kWatchedEnd = "Press any key to go back to the list";
@@ -117,7 +118,7 @@ void show_table_with_replays(const Event& event, int table) {
     }
     od_printf("\n\r");
     od_printf("%s", kWatchOffer);
-    int place = place_of(GetMenu());
+    int place = place_of(g_pause_key());
     if (place < 0 || !playable[place]) return;
     watch(event, table, replays[place]);
   }

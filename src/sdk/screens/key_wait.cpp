@@ -65,9 +65,12 @@ char GetMenu() {
   }
 }
 
-void g_pause() {
+void g_pause() { g_pause_key(); }
+
+char g_pause_key() {
   od_repeat(' ', kPauseIndent);
   od_printf("%s", kPauseText);
-  od_get_key(true);
+  char key = od_get_key(true);
   od_printf("\n\r");
+  return key;
 }

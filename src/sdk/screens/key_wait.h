@@ -20,3 +20,5 @@ char GetMenu();
 // The pause: "< Press any key to continue >" and one key. (Named g_pause: the C library's pause()
 // from <unistd.h> takes the plain name.)
 void g_pause();
+// The same pause, giving back the key that ended it.
+char g_pause_key();
