@@ -3,6 +3,7 @@ terminal (or on pipes, whose end is the end of its input), its screen kept by a 
 BbsTerminal, every byte it wrote kept too, and the ways a connection ends."""
 import fcntl
 import os
+import pathlib
 import select
 import signal
 import struct
@@ -12,6 +13,15 @@ import threading
 import time
 
 from bbs_terminal import BbsTerminal
+
+
+def process_state(pid):
+    """The kernel's one-letter state of a process (R running, S asleep...), None when it has gone."""
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    return stat[stat.rindex(")") + 2]
 
 
 class Caller:
@@ -55,6 +65,9 @@ class Caller:
                 self.output += data
 
     def send(self, keys):
+        """Types keys once the program waits for them: a menu's key wait throws away what was typed before
+        it began, and on a busy machine a key sent as soon as the menu shows could come too early."""
+        self.settle()
         data = keys.encode("cp437")
         try:
             if self.master is None:
@@ -64,6 +77,17 @@ class Caller:
                 os.write(self.master, data)
         except OSError:
             pass  # the program is gone: what it left is what the trial checks
+
+    def settle(self, timeout=60.0):
+        """Waits until the program sleeps with nothing left to send (it waits for a key or a moment)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            written = len(self.output)
+            if process_state(self.process.pid) in ("S", "Z", None) and not select.select([self.read_from], [], [], 0)[0]:
+                time.sleep(0.002)
+                if len(self.output) == written:
+                    return
+            time.sleep(0.002)
 
     def screen_text(self):
         with self.lock:

@@ -18,6 +18,7 @@ import pexpect
 import pytest
 
 from bbs_terminal import BbsTerminal
+from caller import process_state
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 # The tree ./test.sh builds, unless QARNAIR_BUILD names another.
@@ -27,15 +28,6 @@ ROWS, COLUMNS = 25, 80
 # How long a test waits for what the program should show before it fails. Only a fault takes this long:
 # on a machine at eight busy processes per core a screen can still take seconds to come.
 PATIENCE = 60.0
-
-
-def process_state(pid):
-    """The kernel's one-letter state of a process (R running, S asleep...), None when it has gone."""
-    try:
-        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return None
-    return stat[stat.rindex(")") + 2]
 
 
 class Session:
