@@ -53,7 +53,10 @@ bool give_players(const std::string& lord) {
     std::snprintf(record.plain_name, sizeof record.plain_name, "Champion %d", account);
     record.on_now = 0;
     record.account = account;
-    if (!WritePlayerInfo(record, account, SOURCE_PLAYER)) return false;
+    if (!WritePlayerInfo(record, account, SOURCE_PLAYER)) {
+      std::fprintf(stderr, "replay_world: account %d could not be written to %sPLAYER.DAT\n", account, lord.c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -63,7 +66,10 @@ bool give_players(const std::string& lord) {
 bool fill_table(const Recorded& recorded) {
   EventTable empty, full;
   for (int16_t account = 0; account < kTableEntries; ++account) full.entry[account] = {recorded.score, account};
-  if (!WriteEventInfo(full, recorded.run.table)) return false;
+  if (!WriteEventInfo(full, recorded.run.table)) {
+    std::fprintf(stderr, "replay_world: %sQARNINFO.DAT could not be written\n", igm().doorpath.c_str());
+    return false;
+  }
   for (int16_t account = 0; account < kTableEntries; ++account)
     KeepReplays(recorded.run.table, empty, full, account, recorded.game, recorded.run.event->frame->rules);
   for (int16_t account = 0; account < kTableEntries; ++account) {
