@@ -13,7 +13,6 @@
 #include "door/link.h"
 #include "sdk/core/module.h"
 #include "sdk/core/random.h"
-#include "tournament/events/replay.h"
 
 namespace {
 
@@ -387,7 +386,7 @@ std::string run_name(const char* name) {
 // The kit and the module for one game: a caller on a line of line_rate bytes a second.
 class Table {
  public:
-  Table(const std::string& screens, long line_rate, bool shifts) {
+  Table(const std::string& screens, long line_rate, bool shifts, uint32_t seed = 1) {
     od_control = OdControl{};
     od_control.user_ansi = true;
     od_control.user_row_shifts = shifts;
@@ -397,7 +396,7 @@ class Table {
     igm() = Module{};
     igm().doorpath = screens + "/";
     igm().polltime = 50;
-    g_srand(1);
+    g_srand(seed);
   }
   ~Table() { door::kit_attach(nullptr, nullptr); }
   Table(const Table&) = delete;
@@ -500,4 +499,12 @@ void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate,
                  again.score);
   }
   std::fprintf(out, "\n");
+}
+
+GameResult RecordRun(const BenchRun& run, const std::string& screens, uint32_t seed, GameRecord& record) {
+  Table table(screens, 0, false, seed);
+  Meter meter(table.link(), table.clock());
+  Caller caller(table.link(), meter, player_for(run.table));
+  table.link().decide([&] { return caller.decide(); });
+  return RecordGame(run.event->frame->play, run.table, record);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tournament/events/event_frame.h"
+#include "tournament/events/replay.h"
 
 // One game to measure: an event's game for one of its tables, under a name without blanks ("horse_race").
 struct BenchRun {
@@ -43,3 +44,7 @@ std::vector<BenchRun> BenchRuns(std::span<const Event> events);
 // Enter and presses the spacebar at every other pause of the game. A new event that needs more gets its
 // own player there.
 void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate, bool shifts, std::FILE* out);
+
+// The same scripted game on a fast line under ANSI.SYS, recorded: what a champion's replay keeps of it.
+// The game's own seed is drawn from a generator seeded with `seed`.
+GameResult RecordRun(const BenchRun& run, const std::string& screens, uint32_t seed, GameRecord& record);
