@@ -480,9 +480,9 @@ void MeasureRun(const BenchRun& run, const std::string& screens, long line_rate,
     Caller caller(table.link(), meter, player_for(run.table));
     table.link().decide([&] { return caller.decide(); });
     door::FrameCounts at_start = door::kit().frame_counts;
-    // A slow line's game is recorded, to be played again on a fast line.
-    GameResult result = line_rate > 0 ? RecordGame(run.event->frame->play, run.table, record)
-                                      : run.event->frame->play(run.table);
+    // Every game is recorded, so each line's game starts from the same seed and a slow line's game can be
+    // played again on a fast line.
+    GameResult result = RecordGame(run.event->frame->play, run.table, record);
     meter.report(out, run.name, line_rate, shifts, at_start, result.score);
   }
   if (line_rate > 0) {

@@ -139,13 +139,14 @@ class Node(threading.Thread):
 
     def step(self, keys, *then, before=None):
         """Sends keys and waits for one of then. A window that comes up just as a menu reads its key takes
-        the key for itself: when the menu (before) still shows once such a window is gone, the key goes again."""
+        the key for itself, and a key typed while a prompt's screen is still pausing before its question is
+        thrown away by the question's key wait: when the prompt (before) still shows once such a window is
+        gone, or seconds later with the program waiting, the key goes again."""
         self.caller.send(keys)
         time.sleep(0.15)
         if not then:
             return None
         deadline = time.monotonic() + STUCK_AFTER
-        windows_at_send = self.windows_answered
         while True:
             try:
                 return self.wait_for(*then, timeout=3)
@@ -153,16 +154,15 @@ class Node(threading.Thread):
                 if time.monotonic() > deadline:
                     raise Stuck(f"node {self.node} waited {STUCK_AFTER:.0f}s after {keys!r} for {then}:\n"
                                 f"{self.caller.screen_text()}")
-                if before and self.windows_answered > windows_at_send and before in self.caller.screen_text():
-                    self.caller.send(keys)
-                    windows_at_send = self.windows_answered
+                if before and before in self.caller.screen_text():
+                    self.caller.send(keys)  # after the program settles: it waits for a key
 
     # ---- What a caller does ----
 
     def river(self):
         self.step("E", COURTYARD, before=MAIN_MENU)
         self.step("R", "Do you need instructions", before=COURTYARD)
-        self.step("n", FEE_QUESTION)
+        self.step("n", FEE_QUESTION, before="Do you need instructions")
         if self.step("Y", "You shove off", "Press any key", "enough gold", before=FEE_QUESTION) != "You shove off":
             self.step(" ", COURTYARD)
         else:
