@@ -141,7 +141,10 @@ class Node(threading.Thread):
         """Sends keys and waits for one of then. A window that comes up just as a menu reads its key takes
         the key for itself, and a key typed while a prompt's screen is still pausing before its question is
         thrown away by the question's key wait: when the prompt (before) still shows once such a window is
-        gone, or seconds later with the program waiting, the key goes again."""
+        gone, or seconds later with the program waiting, or the screen is as it was before the key, the key
+        goes again."""
+        self.caller.settle()
+        unanswered = self.caller.screen_text()
         self.caller.send(keys)
         time.sleep(0.15)
         if not then:
@@ -154,7 +157,8 @@ class Node(threading.Thread):
                 if time.monotonic() > deadline:
                     raise Stuck(f"node {self.node} waited {STUCK_AFTER:.0f}s after {keys!r} for {then}:\n"
                                 f"{self.caller.screen_text()}")
-                if before and before in self.caller.screen_text():
+                screen = self.caller.screen_text()
+                if before and before in screen or screen == unanswered:
                     self.caller.send(keys)  # after the program settles: it waits for a key
 
     # ---- What a caller does ----

@@ -158,6 +158,21 @@ def play_long_bow(session):
     return LONG_BOW, r"Your total score is (\d+)[ ║]*\n[^\n]*continue or q\)uit", 500 * bullseyes
 
 
+def long_bow_until_scored(session):
+    """Games of the long bow until one scores (at most three: a wind can beat the meter's reader); each
+    game that scored nothing cost its fee too."""
+    games, gold = 0, 0
+    while True:
+        games += 1
+        event, total, bullseyes = play_long_bow(session)
+        gold += bullseyes
+        session.wait_until(lambda s: re.search(total, s.screen_text()), what="the total")
+        if int(re.search(total, session.screen_text()).group(1)) > 0 or games == 3:
+            return event, total, gold - (games - 1) * LEVEL_4_FEE
+        back_to_the_fee(session)
+        session.send("Y")
+
+
 def until_scored(start_text, total, play, event):
     """A timed game played to a score; each game that scored nothing cost its fee too."""
     def play_it(session):
@@ -174,13 +189,13 @@ PLAYS = {
     "S": ("Walking over to the tower, you notice the pigeons",
           until_scored("You have 60 seconds and 75 arrows", r"Your total score is (\d+) \((\d+) hits\)",
                        shoot_until_a_hit, SHORT_BOW)),
-    "L": ("Walking over to the long bow range", play_long_bow),
+    "L": ("Walking over to the long bow range", long_bow_until_scored),
 }
 
 
 def test_a_game_of_the_long_bow(world, run_program):
     session = enter_event(world, run_program, "L", "Walking over to the long bow range")
-    event, total_pattern, gold = play_long_bow(session)
+    event, total_pattern, gold = long_bow_until_scored(session)
     total = close_the_event(session, total_pattern)
     assert total > 0
     assert (total, 0) in table(world, LONG_BOW)
