@@ -343,4 +343,28 @@ TEST_F(AxeTest, FiveBullseyesReachTheTableOfTheirDistance) {
   EXPECT_TRUE(table(EVENT_AXE_25).empty());
 }
 
+// Five bullseyes at each distance pay their gold once, when they are thrown: the game watched from the
+// score menu or checked by the sysop's VERIFY plays to the same score and pays nothing.
+class Prizes : public AxeTest, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(Prizes, PaidWhenThrownNotWhenPlayedAgain) {
+  const RingCase& c = GetParam();
+  Plan bullseye = [&c](int wind, size_t) { return aim_for(c.table, 11, wind); };
+  GameRecord record;
+  GameResult result = record_game(c.table, [&] { return look(bullseye, never); }, record);
+  ASSERT_EQ(bullseyes, 5);
+  ASSERT_EQ(result.score, 250);
+  EXPECT_EQ(igm().player.gold, kGold + 5 * c.gold);
+  expect_played_again_for_nothing(c.table, record, result.score);
+}
+
+const RingCase kPrizeCases[] = {
+    {"At25Feet", EVENT_AXE_25, 11, 50, 50},
+    {"At50Feet", EVENT_AXE_50, 11, 50, 250},
+    {"At75Feet", EVENT_AXE_75, 11, 50, 500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Axe, Prizes, ::testing::ValuesIn(kPrizeCases),
+                         [](const ::testing::TestParamInfo<RingCase>& info) { return info.param.name; });
+
 }  // namespace
