@@ -296,7 +296,7 @@ Player crossbow_player() {
     const auto& cells = view.screen().cells;
     int crossbow = 0, target = 0;
     for (int row = 3; row <= 18; ++row) {
-      if (cells[row - 1][3].ch == 0x1A) crossbow = row;
+      if (cells[row - 1][3].ch == 0x10) crossbow = row;
       for (int column = 50; column <= 70; ++column) {
         unsigned char ch = cells[row - 1][column - 1].ch;
         bool glyph = ch == '^' || ch == '#' || ch == '*';

@@ -56,6 +56,23 @@ std::string without_escapes(const char* bytes, size_t n, int& state) {
   return out;
 }
 
+// Bytes the terminal shows as glyphs that a line or a terminal also acts on: XON and XOFF are a line's
+// flow control (a line that uses it swallows them), CAN and SUB end an escape sequence. A glyph that
+// looks alike goes out in their place, and the screen the kit keeps shows that glyph too.
+constexpr char kStandIns[][2] = {{'\x11', '<'}, {'\x13', '!'}, {'\x18', '^'}, {'\x1A', '>'}};
+
+char stand_in(char c) {
+  for (const auto& [acted_on, glyph] : kStandIns)
+    if (c == acted_on) return glyph;
+  return c;
+}
+
+bool needs_stand_ins(const char* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (stand_in(bytes[i]) != bytes[i]) return true;
+  return false;
+}
+
 void send_to_caller(const char* bytes, size_t n) {
   Kit& k = kit();
   if (k.capture) {
@@ -219,6 +236,13 @@ void emit(const char* bytes, size_t n, bool remote, bool shadow) {
     bytes = filtered.data();
     n = filtered.size();
     if (n == 0) return;
+  }
+  // AVATAR's commands carry bytes of any value (an attribute, a count): only ANSI and plain text have
+  // no byte of these but a glyph.
+  if (graphics() != Graphics::Avatar && needs_stand_ins(bytes, n)) {
+    filtered.assign(bytes, n);
+    for (char& c : filtered) c = stand_in(c);
+    bytes = filtered.data();
   }
   settle_held_frame();
   if (k.frame_depth > 0 && remote && !shadow) frame_flush();  // bytes for the caller only keep their place

@@ -1,6 +1,7 @@
 """Every event of the courtyard played once in one visit of the real program, each game ended as soon as
 its rules allow with a score: every closing box is seen, every score lands in its event's table in
-QARNINFO.DAT and every fee is gone from PLAYER.DAT after the visit. And a hang-up in the middle of the
+QARNINFO.DAT and every fee is gone from PLAYER.DAT after the visit, and no byte that a line or a terminal
+acts on went out as a glyph. And a hang-up in the middle of the
 crossbow or of an axe's flight ends the visit as a lost carrier, the caller saved with the fee taken."""
 import re
 import signal
@@ -13,6 +14,17 @@ from test_events import (CARRIER_LOST, COURTYARD, GOLD, LEVEL_4_FEE, PLAYS as RI
 
 # All eight events by their courtyard keys.
 PLAYS = {**RIDES_AND_RANGES, **test_wall_and_bows.PLAYS}
+
+# NUL, BEL, TAB, FF, XON, XOFF, CAN, SUB and ESC: outside an escape sequence (ESC [ ... final) each is a
+# fault; CR and LF end lines and BS is the kit's step one column left.
+ACTED_ON = {0, 7, 9, 12, 17, 19, 24, 26, 27}
+ESCAPE_SEQUENCE = re.compile(rb"\x1b\[[\x20-\x3f]*[\x40-\x7e]")
+
+
+def control_bytes_as_glyphs(output):
+    """Each byte a line or a terminal acts on that went out as a glyph, with the bytes before it."""
+    text = ESCAPE_SEQUENCE.sub(b"", bytes(output))
+    return [(byte, text[max(0, at - 24):at]) for at, byte in enumerate(text) if byte in ACTED_ON]
 
 
 def test_every_event_once(world, run_program):
@@ -29,6 +41,7 @@ def test_every_event_once(world, run_program):
         session.send("N")
         session.expect_text(COURTYARD)
     journey_back(session)
+    assert control_bytes_as_glyphs(session.output) == []
     for event, score in scores.items():
         assert score > 0, (event, scores)
         assert (score, 0) in table(world, event), (event, score)

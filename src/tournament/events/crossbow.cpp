@@ -51,14 +51,15 @@ struct CrossbowLines {
   const char* stock;  // with the crossbow's number
   const char* lower_limb;
 };
-constexpr const char* kStock = "`grey on blue`\xF0\xF0\xC4`bright white on blue`\x1A`blue on blue` %d";
+// The bolt's head is the triangle of character 16: the arrow of character 26 is Ctrl-Z on the wire.
+constexpr const char* kStock = "`grey on blue`\xF0\xF0\xC4`bright white on blue`\x10`blue on blue` %d";
 constexpr CrossbowLines kCrossbow = {"`brown on blue` \\", kStock, "`brown on blue` /"};
 constexpr CrossbowLines kCrossbowMoved = {"`brown on blue` \\       ", kStock, "`brown on blue` /       "};
 constexpr const char* kClearFour = "`blue on blue`    ";
 constexpr int kCrossbowNumber = 1000;
 
 // A bolt in flight: its shaft and head, and the field it leaves behind.
-constexpr const char* kBolt = "`grey on blue`\xC4`bright white on blue`\x1A`blue on blue`";
+constexpr const char* kBolt = "`grey on blue`\xC4`bright white on blue`\x10`blue on blue`";
 constexpr const char* kBoltGone = "`blue on blue`  ";
 
 // ---- The range ----

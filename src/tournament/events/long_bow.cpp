@@ -50,10 +50,10 @@ constexpr BoxBefore kBoxBefore[] = {
 constexpr const char* kTotalScore = "Your total score is `bright cyan`%d`cyan`";
 constexpr const char* kContinueOrQuit = "Press the spacebar to continue or `bright cyan`q`cyan`)uit";
 
-// The status line, its arrow pointing the wind's way. The arrows are printable glyphs: characters 26
-// and 27 are Ctrl-Z and ESC on the wire, and ESC would swallow the wind's first digit.
+// The status line, its arrow pointing the wind's way. The arrows are printable glyphs: the arrows of
+// the control range are Ctrl-Z, ESC and XON on the wire (a line with flow control swallows XON).
 constexpr const char* kWindLine = "`bright white`Wind:`bright green` %c %d MPH     `bright white`Score: `bright green`%d";
-constexpr char kTailwindGlyph = '\x10', kHeadwindGlyph = '\x11';  // right and left
+constexpr char kTailwindGlyph = '\xAF', kHeadwindGlyph = '\xAE';  // right and left
 // The bow, and beside it the elevation (20 less its row), black on black for callers who listen.
 constexpr const char* kBow = "`bright white`%c`black on black`%d";
 constexpr char kBowGlyph = ')';

@@ -111,6 +111,33 @@ TEST_F(KitTest, PutchAndDispShowTheirBytes) {
   EXPECT_EQ(attrib_at(1, 6), 0x04);
 }
 
+// XON, XOFF, CAN and SUB never go out as glyphs, from text or from a screen file: a glyph that looks
+// alike stands in, on the caller's screen and on the kit's. AVATAR's commands keep such bytes as their
+// values (a blue-on-blue attribute is 0x11).
+TEST_F(KitTest, FlowControlAndCancelBytesGoOutAsLookAlikeGlyphs) {
+  for (int kind = 0; kind < 2; ++kind) {
+    restart();
+    if (kind == 1) caller_plain();
+    od_printf("a\x11" "b\x13" "c\x18" "d\x1a" "e\x10");
+    EXPECT_EQ(link.sent().substr(link.sent().size() - 10), "a<b!c^d>e\x10") << "kind " << kind;
+    EXPECT_EQ(row_text(1), "a<b!c^d>e\x10") << "kind " << kind;
+  }
+  restart();
+  std::string path = std::filesystem::temp_directory_path() / ("stand_ins_" + std::to_string(getpid()) + ".ans");
+  std::ofstream(path, std::ios::binary) << "\x1b[1;34;43m\x11\x1b[0m\x13\r\n\x18\x1a SAUCE";
+  link.clear_sent();
+  ASSERT_TRUE(od_send_file(path.c_str()));
+  std::filesystem::remove(path);
+  EXPECT_EQ(link.sent(), "\x1b[1;34;43m<\x1b[0m!\r\n^");
+  EXPECT_EQ(cell(1, 1).ch, '<');
+  EXPECT_EQ(attrib_at(1, 1), 0x69);  // bright blue on brown
+  restart();
+  caller_avatar();
+  link.clear_sent();
+  od_set_attrib(0x11);
+  EXPECT_EQ(link.sent(), "\x16\x01\x11"s);
+}
+
 TEST_F(KitTest, DispWithoutEchoLeavesTheShadowAlone) {
   od_disp("!|RIP data", 10, false);
   EXPECT_EQ(link.sent(), "!|RIP data");

@@ -19,7 +19,7 @@ namespace {
 constexpr char kGlyphs[3] = {'^', '#', '*'};
 constexpr uint8_t kGlyphColours[3] = {0x1F, 0x16, 0x10};  // bright white, brown, black on blue
 constexpr uint8_t kUnseen = 0x11;                          // blue on blue
-constexpr unsigned char kBoltHead = 0x1A;
+constexpr unsigned char kBoltHead = 0x10;
 
 struct Target {
   int slot = 0, row = 0, column = 0;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sdk/core/random.h"
 #include "sdk/screens/screens.h"
@@ -24,6 +26,27 @@ inline bool some_seed(const std::function<bool()>& attempt, uint32_t seeds = 40)
     if (attempt()) return true;
   }
   return false;
+}
+
+// The bytes a line or a terminal acts on that went out as glyphs: every one outside an escape sequence
+// (ESC [ parameters final) but a line end (CR, LF) and the kit's step one column left (BS), each told
+// with its place and the bytes before it. An ESC that opens no sequence counts too.
+inline std::vector<std::string> control_bytes_as_glyphs(const std::string& sent) {
+  static constexpr unsigned char kActedOn[] = {0, 7, 9, 12, 17, 19, 24, 26, 27};
+  std::vector<std::string> found;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    auto c = static_cast<unsigned char>(sent[i]);
+    if (c == 27 && i + 1 < sent.size() && sent[i + 1] == '[') {
+      for (i += 2; i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E); ++i) {
+      }
+      continue;
+    }
+    if (std::find(std::begin(kActedOn), std::end(kActedOn), c) == std::end(kActedOn)) continue;
+    size_t from = i < 24 ? 0 : i - 24;
+    found.push_back("byte " + std::to_string(c) + " at " + std::to_string(i) + " after " +
+                    ::testing::PrintToString(sent.substr(from, i - from)));
+  }
+  return found;
 }
 
 class EventTest : public tournament_test::TournamentFiles {

@@ -276,7 +276,7 @@ TEST_F(LongBowTest, EachShotOnAFreshRangeWithGrassToColumn75AndNoControlBytes) {
   std::string top = row_text(1);
   ASSERT_TRUE(std::regex_search(top, m, std::regex(R"(Wind: (.) (\d+) MPH)"))) << top;
   EXPECT_EQ(std::stoi(m[2]), shots[0].wind);
-  EXPECT_EQ(m[1], std::string(1, shots[0].sign > 0 ? '\x11' : '\x10'));
+  EXPECT_EQ(m[1], std::string(1, shots[0].sign > 0 ? '\xAE' : '\xAF'));
 }
 
 // Q at a box goes to the finish with the total so far: Q before the first shot that counts, after a

@@ -113,7 +113,7 @@ class ReplayTest : public EventTest {
       if (++waits == 400) return "q";
       int crossbow = 0, target = 0;
       for (int row = 3; row <= 18; ++row) {
-        if (cell(row, 4).ch == 0x1A) crossbow = row;
+        if (cell(row, 4).ch == 0x10) crossbow = row;
         for (int column = 50; column <= 70; ++column)
           if (cell(row, column).ch == '^' && cell(row, column).attrib == 0x1F) target = row;
       }
@@ -183,6 +183,15 @@ TEST_P(Replay, SameFramesAndScore) {
   door::kit_attach(&link, &clock);
 }
 
+// No byte that a line or a terminal acts on goes out as a glyph in any game: look-alike glyphs stand in
+// for the arrows, and the flow-control bytes never reach the wire in the pictures.
+TEST_P(Replay, NoControlByteGoesOutAsAGlyph) {
+  const ReplayCase& c = GetParam();
+  GameRecord record;
+  ASSERT_TRUE(record_game(c.table, (this->*c.player)(), record).record);
+  EXPECT_EQ(control_bytes_as_glyphs(link.sent()), std::vector<std::string>{});
+}
+
 // A recording cut short after the start key stops its game at the first read it has no answer for: a
 // prompt, the wait for Enter, or a clock reading.
 TEST_P(Replay, ARecordingCutShortStopsItsGame) {
@@ -234,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(Events, Replay, ::testing::ValuesIn(kGames),
 }  // namespace
 
 namespace {
+
+// Each event's introduction and its instruction screen, asked for by an ANSI caller, send no byte that a
+// line or a terminal acts on as a glyph either.
+TEST_F(ReplayTest, NoControlByteGoesOutAsAGlyphBeforeTheGames) {
+  for (const Event& event : TournamentEvents()) {
+    if (!event.frame) continue;
+    od_clr_scr();
+    link.clear_sent();
+    caller.decide([this]() -> std::string { return screen_shows("Do you need instructions") ? "y" : " "; });
+    EXPECT_EQ(IntroduceEvent(event.frame->intro), 1) << event.name;
+    EXPECT_EQ(control_bytes_as_glyphs(link.sent()), std::vector<std::string>{}) << event.name;
+  }
+}
 
 // A river game played into the table through the courtyard's frame; on a second visit the caller watches
 // it from the score menu to its closing line, then watches again and stops it with a key. Nothing is
