@@ -209,14 +209,20 @@ void opponent_rides(Match& m) {
   if (m.opponent_speed > 15) m.opponent_speed = static_cast<int16_t>(m.opponent_speed - g_rand(3));
 }
 
-// 8. The gauges. The letter after the distance names its colour invisibly, for callers who listen.
+// 10. The riders close in by a sixth of each one's speed.
+int16_t closing(const Match& m) { return static_cast<int16_t>(m.speed / 6 + m.opponent_speed / 6); }
+
+// 8. The gauges. The letter after the distance names its colour invisibly, for callers who listen. The
+// colour tells where a strike typed now lands: it is read on the next stride, so the distance is
+// coloured as this stride leaves it. Green: the lance reaches him.
 void gauges(const Match& m) {
   od_set_cursor(kSpeedRow, kGaugeColumn);
   od_printf("%s%2d", speed_colour(m.speed), m.speed);
   od_set_cursor(kDistanceRow, kGaugeColumn);
-  if (m.distance > 2 * m.target)
+  int next = m.distance - closing(m);
+  if (next > 2 * m.target)
     od_printf("`bright red`%3d`black on black`R", m.distance);
-  else if (m.distance > m.target)
+  else if (next > m.target)
     od_printf("`bright yellow`%3d`black on black`Y", m.distance);
   else
     od_printf("`bright green`%3d`black on black`G", m.distance);
@@ -239,7 +245,7 @@ bool Frame(Match& m) {
   gauges(m);                               // 8.
   od_frame_end();
   PlayPause(2 * m.target + 50);            // 9.
-  m.distance = static_cast<int16_t>(m.distance - (m.speed / 6 + m.opponent_speed / 6));  // 10.
+  m.distance = static_cast<int16_t>(m.distance - closing(m));  // 10.
   return true;
 }
 
@@ -278,9 +284,16 @@ bool play_match(Series& series) {
   JoustColor(series.match);
   od_wait_quiet_line();  // the caller sees the match from its first frame
   Match match(series.match);
-  while (!match.lowered && match.distance > series.match / 2 + 1) {
-    if (!Frame(match)) break;
+  int lists_end = series.match / 2 + 1;
+  bool gave_up = false;
+  while (!match.lowered && match.distance > lists_end) {
+    if (!Frame(match)) {
+      gave_up = true;
+      break;
+    }
   }
+  // A strike typed while the last stride was shown in green still lands, though the lists closed on it.
+  if (!gave_up && !match.lowered && UpperKey(PlayKey()) == ' ') match.lowered = true;
   judge(series, match);
   return true;
 }
@@ -304,4 +317,5 @@ const EventFrame kJoust = {
     .intro = {.screen = "QARNJOUS", .instruction_screen = "JOUSINST", .text = kIntroText, .horse_needed = true,
               .text_row = 8, .text_row_after_rent = 10},
     .play = Play,
+    .rules = 2,  // 2: a strike in the last stride counts
 };

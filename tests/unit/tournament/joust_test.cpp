@@ -211,6 +211,76 @@ TEST_F(JoustTest, TenMatchesEachFasterInTheOpponentsColours) {
   EXPECT_EQ(cell(10, 38).ch, '^');
 }
 
+// The instructions' advice, followed to the letter: spur with A and L in turn and lower the lance while
+// the distance is green. Riders at a gallop, at a canter (a stride left out now and then) and at a trot,
+// striking on the first green or, hesitating, on the second: a strike made while the distance shows
+// green always knocks the opponent off, in every match; the first green comes in every match, so the
+// rider who strikes on it wins all ten.
+struct Advice {
+  const char* name;
+  int skip_every;  // a stride left out every so many frames; 0: none
+  int greens_seen_before_striking;
+};
+
+void PrintTo(const Advice& a, std::ostream* os) { *os << a.name; }
+
+class FollowingTheAdvice : public JoustTest, public ::testing::WithParamInterface<Advice> {};
+
+TEST_P(FollowingTheAdvice, AStrikeWhileTheDistanceIsGreenAlwaysLands) {
+  const Advice& advice = GetParam();
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    g_srand(seed);
+    int stride = 0, frame = 0, greens = 0, match = 1;
+    bool struck = false;
+    std::vector<std::string> verdicts;  // of the matches in which the rider struck on green
+    int matches_without_a_strike = 0;
+    joust([&]() -> std::string {
+      if (prompt_open()) {
+        bool ended = screen_shows("You knocked him off") || screen_shows("You were knocked off") ||
+                     screen_shows("You jousted to early");
+        if (ended) {
+          if (struck)
+            verdicts.push_back("match " + std::to_string(match) + ": " + verdict());
+          else
+            ++matches_without_a_strike;
+          ++match;
+          greens = 0;
+          struck = false;
+        }
+        return " ";
+      }
+      // The distance's last digit in bright green, and its letter G.
+      bool green = attrib_at(21, kGaugeColumn + 2) == 0x0A && cell(21, kGaugeColumn + 3).ch == 'G';
+      if (green) {
+        EXPECT_EQ(attrib_at(21, kGaugeColumn + 3), 0x00);
+      }
+      if (green && !struck && ++greens > advice.greens_seen_before_striking) {
+        struck = true;
+        return " ";
+      }
+      if (struck) return "";
+      ++frame;
+      if (advice.skip_every > 0 && frame % advice.skip_every == 0) return "";
+      stride = 1 - stride;
+      return stride ? "A" : "L";
+    });
+    for (const std::string& v : verdicts)
+      EXPECT_NE(v.find("You knocked him off of his horse!"), std::string::npos) << "seed " << seed << ", " << v;
+    if (advice.greens_seen_before_striking == 0) {
+      EXPECT_EQ(verdicts.size(), 10u) << "seed " << seed;
+      EXPECT_EQ(matches_without_a_strike, 0) << "seed " << seed << ": a match showed no green";
+    }
+  }
+}
+
+const Advice kAdvice[] = {
+    {"GallopFirstGreen", 0, 0},  {"CanterFirstGreen", 3, 0}, {"TrotFirstGreen", 2, 0},
+    {"GallopSecondGreen", 0, 1}, {"CanterSecondGreen", 3, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Joust, FollowingTheAdvice, ::testing::ValuesIn(kAdvice),
+                         [](const ::testing::TestParamInfo<Advice>& info) { return info.param.name; });
+
 TEST_F(JoustTest, QAtAMatchPromptEndsTheSeriesWithTheWinsSoFar) {
   RhythmRider rider{20};
   GameResult result = joust([&]() -> std::string {

@@ -430,13 +430,14 @@ TEST_F(KeptReplays, FollowTheTable) {
   for (const EventEntry& e : full.entry) entries.push_back({e.score, e.account});
   write_scores({{EVENT_JOUST, entries}});
   GameRecord game{.table = EVENT_JOUST, .seed = 7, .keys = {{0, 0, ' '}}, .frames = 1};
-  for (const EventEntry& e : full.entry) KeepReplays(EVENT_JOUST, EventTable{}, full, e.account, game, 1);
+  const uint16_t rules = event_of(EVENT_JOUST).frame->rules;
+  for (const EventEntry& e : full.entry) KeepReplays(EVENT_JOUST, EventTable{}, full, e.account, game, rules);
   auto kept = [](int16_t account) { return std::filesystem::exists(ReplayPath(EVENT_JOUST, account)); };
   ASSERT_TRUE(kept(10));
 
   auto keep = [&](int16_t account) {
     return [&, account](const EventTable& before, const EventTable& after) {
-      KeepReplays(EVENT_JOUST, before, after, account, game, 1);
+      KeepReplays(EVENT_JOUST, before, after, account, game, rules);
     };
   };
   EXPECT_EQ(EnterScore(EVENT_JOUST, 20, 50, keep(20)).rank, 0);
