@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kTitle = "  `bright green`Your places in the tournament, `bright white`%s\n\r";
 // The list's heading takes "Rank", "Name" and "Score"; this one names its own columns.
 constexpr const char* kHeading =
-    "  `bright white`%.0s%.0sEvent                     `bright green`Place    `bright cyan`%s\n\r";
+    "  `bright white`%.0s%.0sEvent                      `bright green`Place   `bright cyan`%s\n\r";
 constexpr const char* kPlaceLine = "   `bright white`%-24.24s`green` - `bright green`%-5s`green` - `bright cyan`%d\n\r";
 constexpr const char* kNoPlaceLine = "   `bright white`%-24.24s`green` - `bright black`none\n\r";
 constexpr const char* kRankedLine =
