@@ -147,7 +147,8 @@ def range_target(c, rings, left, top_row, bottom_row):
             c.put(row, left, '▒▒▒▒▒', attr(BROWN))
         else:
             c.put(row, left, '█████', colours[points])
-            c.put(row, left + 7, f'{points:>2}', colours[points])
+            if not 10 <= row <= 13:  # a box opens over rows 10 to 13: the labels stay off them
+                c.put(row, left + 7, f'{points:>2}', colours[points])
         c.put(row, left + 5, '▌', attr(BROWN))
         c.put(row, left + 10, '║', attr(BROWN))
     c.put(top_row, left + 9, '▄▄▄', attr(BROWN))
