@@ -1062,7 +1062,7 @@ def axe_range(name):
     def draw(c):
         # The axe slides down columns 1 to 5 and flies over rows 1 to 21 up to column 67.
         range_target(c, rings, TARGET_LEFT, 1, 21)
-        c.put(22, 1, '▀' * 79, attr(GREEN))
+        ramp(c, 22, 1, 22, LAST_COLUMN, GRASS, 0.5, 0.5)
         # A rack of axes, the distance and the bullseye's purse.
         for column in (3, 7, 11):
             spinning_axe(c, 23, column, 2)
@@ -1071,6 +1071,9 @@ def axe_range(name):
         c.centre(24, 'any key throws the axe', attr(CYAN))
         c.put(23, 62, f'bullseye: {gold:>3} gold', attr(YELLOW))
         c.put(24, 62, 'five throws count', attr(GREY))
+        for column, (points, colour) in zip((58, 63, 69, 75), RING_COLOURS.items()):
+            c.put(25, column, '█', colour)
+            c.put(25, column + 1, f'{points}', attr(GREY))
         return plain_box(f'Axe Throwing - {distance}')
     return draw
 
