@@ -56,9 +56,10 @@ MENU_PLAIN = plain_box(TITLE, ['Squires, heralds and marshalls are at your servi
 def qarnmain(c):
     # The squire's greeting and the menu are printed over the left half from row 1. On the right the
     # fair at dusk under its name; along the bottom the field and the tournament's plate.
-    ramp(c, 10, 41, 15, 79, NIGHT_TO_DAY, 0.5, 9.4)
-    c.scatter(5, 42, 10, 78, [('∙', attr(WHITE)), ('·', attr(GREY)), ('·', attr(LCYAN))], 0.05)
+    ramp(c, 5, 41, 14, 79, NIGHT_TO_DAY, 0, 8.6)
     block_text(c, 5, 41, 'BRENWICK')
+    for row, column in ((8, 43), (8, 77), (9, 44), (10, 71), (9, 76), (10, 49)):
+        c.put(row, column, '∙', attr(WHITE, c.at(row, column)[1] >> 4))
     c.centre(9, ' the Tournament of Kelmora ', attr(LCYAN), 41, 79)
     far_hills(c, 13, 41, 79)
     # The keep of Brenwick on the far hill, lit from the left.
@@ -69,7 +70,7 @@ def qarnmain(c):
             'lmgmmwmmlmg',
             'lmgmmmmmlmg']
     picture(c, 11, 55, keep, {'m': DGREY, 'l': GREY, 'g': BLACK, 'w': YELLOW})
-    ramp(c, 15, 41, 24, 79, GRASS, 1.8, 5.2)
+    ramp(c, 15, 41, 24, 79, GRASS, 3.4, 0.2)
     # The pavilions, the nearest largest and in front.
     for column, width, roof, wall, light, dark, flag, bottom in (
             (42, 11, 5, 4, (WHITE, GREY), (LBLUE, BLUE), YELLOW, 20),
@@ -79,10 +80,10 @@ def qarnmain(c):
         top = bottom - (len(rows) + 1) // 2 + 1
         picture(c, top, column, rows if len(rows) % 2 == 0 else [''] + rows, key)
     # The field under the menu, the rope of pennants round it and the plate.
-    ramp(c, 21, 1, 24, 40, GRASS, 2.5, 5.2)
+    ramp(c, 21, 1, 24, 40, GRASS, 1.2, 0.2)
     pennants(c, 21, 1, 40, GREEN)
-    c.box(22, 4, 24, 37, attr(BROWN), fill=attr(WHITE, BLACK))
-    c.centre(23, TITLE, attr(YELLOW), 4, 37)
+    c.box(22, 2, 24, 39, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(23, TITLE, attr(YELLOW), 2, 39)
     return MENU_PLAIN
 
 
@@ -96,8 +97,11 @@ def far_hills(c, row, left, right, colours=(GREEN, CYAN)):
         pixels = [colours[0] if 4 - p <= h else None for p in range(4)]
         if h >= 3:
             pixels[4 - h] = colours[1] if i % 3 else colours[0]
-        pixel_cell(c, row, column, pixels[0], pixels[1])
-        pixel_cell(c, row + 1, column, pixels[2], pixels[3])
+        for cell_row, (top, bottom) in ((row, pixels[:2]), (row + 1, pixels[2:])):
+            if top == bottom == colours[0]:
+                c.put(cell_row, column, '▓', attr(colours[0], colours[1]))  # far off: in the haze
+            else:
+                pixel_cell(c, cell_row, column, top, bottom)
 
 
 @screen('QARNGAME', free=[(1, 1, 4, 72), (5, 1, 16, 40)])
