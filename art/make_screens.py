@@ -1192,148 +1192,177 @@ OBJECTS = {
 def item_picture(name):
     @screen(name, free=[(8, 25, 8, 53)])
     def draw(c):
-        # Rows 1 to 8 are the description window and its key prompt; the picture lies below.
+        # Rows 1 to 8 are the description window and its key prompt; the picture lies below, on a
+        # cloth lit from the left.
+        ramp(c, 10, 21, 23, 59, [(' ', GREY, BLUE), ('░', BLACK, BLUE), ('▒', BLACK, BLUE)], 0, 2,
+             vertical=False)
         c.box(9, 20, 24, 60, attr(BROWN), title=OBJECTS[name], title_colour=attr(YELLOW))
-        ITEM_ART[name](c)
+        rows, key = ITEM_ART[name]
+        width = max(len(r) for r in rows)
+        picture(c, 11 + (12 - (len(rows) + 1) // 2) // 2, 40 - width // 2, rows, key)
         return plain_box(OBJECTS[name])
     return draw
 
 
-def satchel(c):
-    c.put(13, 35, '▄▄▄▄▄▄▄▄▄▄', attr(BROWN))
-    c.put(14, 34, '████████████', attr(BROWN))
-    c.put(15, 34, '██▀▀▀▀▀▀▀▀██', attr(BROWN))
-    c.put(16, 34, '█████■██████', attr(BROWN))
-    c.put(16, 39, '■', attr(YELLOW))
-    c.put(17, 34, '████████████', attr(BROWN))
-    c.put(18, 35, '▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
-
-
-def sword(c):
-    c.put(11, 40, '▲', attr(WHITE))
-    for row in range(12, 19):
-        c.put(row, 40, '█', attr(WHITE))
-    c.put(19, 36, '▀▀▀▄█▄▀▀▀', attr(YELLOW))
-    c.put(20, 40, '█', attr(BROWN))
-    c.put(21, 40, '☼', attr(YELLOW))
-
-
-def potion(c):
-    c.put(12, 39, '▄▄▄', attr(BROWN))
-    c.put(13, 39, '▐█▌', attr(WHITE))
-    c.put(14, 37, '▄█████▄', attr(LRED))
-    c.put(15, 36, '█████████', attr(LRED))
-    c.put(16, 36, '███', attr(LRED))
-    c.put(16, 39, '♥♥♥', attr(WHITE, RED))
-    c.put(16, 42, '███', attr(LRED))
-    c.put(17, 36, '█████████', attr(LRED))
-    c.put(18, 37, '▀█████▀', attr(LRED))
-
-
-def scroll(c):
-    c.put(12, 31, '▄▄████████████████▄▄', attr(BROWN))
-    for row in range(13, 19):
-        c.put(row, 32, ' ' * 18, attr(BROWN, BROWN))
-    for row in (14, 16):
-        c.put(row, 34, '~~ ~~~~ ~~~ ~~', attr(BLACK, BROWN))
-    c.put(19, 31, '▀▀████████████████▀▀', attr(BROWN))
-
-
-def ring(c):
-    c.put(12, 39, '▄♦▄', attr(LCYAN))
-    c.put(13, 37, '▄▀   ▀▄', attr(YELLOW))
-    c.put(14, 36, '█       █', attr(YELLOW))
-    c.put(15, 36, '█       █', attr(YELLOW))
-    c.put(16, 37, '▀▄   ▄▀', attr(YELLOW))
-    c.put(17, 39, '▀▀▀', attr(YELLOW))
-
-
-def gem(c):
-    c.put(13, 37, '▄▄▄▄▄▄▄', attr(LCYAN))
-    c.put(14, 36, '▐█▓█▓█▓█▌', attr(LCYAN))
-    c.put(15, 37, '▀█▓█▓█▀', attr(LCYAN))
-    c.put(16, 39, '▀█▀', attr(LCYAN))
-
-
-def herbs(c):
-    c.put(12, 36, '♣ ♠  ♣', attr(LGREEN))
-    c.put(13, 37, '\\│/│/', attr(GREEN))
-    c.put(14, 38, '\\│/', attr(GREEN))
-    c.put(15, 37, '▄███▄', attr(BROWN))
-    c.put(16, 38, '│ │', attr(GREEN))
-
-
-def amulet(c):
-    for i in range(3):
-        c.put(11 + i, 36 + i, '\\', attr(YELLOW))
-        c.put(11 + i, 44 - i, '/', attr(YELLOW))
-    c.put(14, 38, '▄█████▄', attr(BROWN))
-    c.put(15, 37, '███♦♦♦███', attr(BROWN))
-    c.put(15, 40, '♦♦♦', attr(YELLOW, BROWN))
-    c.put(16, 37, '█████████', attr(BROWN))
-    c.put(17, 38, '▀█████▀', attr(BROWN))
-
-
-def gauntlet(c):
-    c.put(12, 37, '▄ ▄ ▄ ▄', attr(DGREY))
-    c.put(13, 37, '█ █ █ █', attr(DGREY))
-    c.put(14, 37, '███████▄', attr(DGREY))
-    c.put(15, 37, '█████████', attr(DGREY))
-    c.put(16, 37, '███████▀', attr(DGREY))
-    c.put(16, 38, '≡ ≡ ≡', attr(LRED, GREY))
-    c.put(17, 37, '▓▓▓▓▓▓▓', attr(GREY))
-    c.put(18, 36, '▀▀▀▀▀▀▀▀▀', attr(GREY))
-
-
-def claw(c):
-    c.put(12, 42, '▄', attr(GREY))
-    c.put(13, 41, '▐█', attr(GREY))
-    c.put(14, 40, '▐█▌', attr(GREY))
-    c.put(15, 38, '▄██▀', attr(GREY))
-    c.put(16, 36, '▄██▀', attr(GREY))
-    c.put(17, 35, '▀▀', attr(GREY))
-    c.put(19, 33, '░▒░▒░▒░▒░▒░▒░', attr(GREEN))
-    c.put(20, 34, '▒░▒░▒░▒░▒░▒', attr(YELLOW))
-
-
-def wing(c):
-    halves = ['▄▄    ', '░░▒▄  ', '░░░▒▒█', ' ░░▒▒█', '  ░▒█ ', '   ▀▀ ']
-    # Two wings about a thin body, the right one the left turned over.
-    for i, half in enumerate(halves):
-        c.put(12 + i, 34, half, attr(LCYAN))
-        c.put(12 + i, 40, '│', attr(BROWN))
-        c.put(12 + i, 41, half[::-1], attr(LMAGENTA))
-
-
-def toad_stools(c):
-    c.put(12, 34, '▄▄███▄▄', attr(LRED))
-    c.put(13, 33, '█████████', attr(LRED))
-    for column in (35, 38, 40):
-        c.put(13, column, 'o', attr(WHITE, RED))
-    c.put(14, 33, '▀▀▀▀▀▀▀▀▀', attr(LRED))
-    for row in (15, 16, 17):
-        c.put(row, 36, '▐█▌', attr(WHITE))
-    c.put(15, 44, '▄█▄', attr(LCYAN))
-    c.put(16, 44, '▀█▀', attr(LCYAN))
-    c.put(17, 45, '█', attr(WHITE))
-    c.put(18, 32, '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
-
-
-def flask(c):
-    c.put(10, 41, '~', attr(GREY))
-    c.put(11, 39, '▄▄▄', attr(BROWN))
-    c.put(12, 39, '▐█▌', attr(GREY))
-    c.put(13, 38, '▄███▄', attr(YELLOW))
-    for row in (14, 15, 16):
-        c.put(row, 37, '███████', attr(YELLOW))
-    c.put(15, 39, '≈≈≈', attr(BROWN, BROWN))
-    c.put(17, 38, '▀▀▀▀▀', attr(YELLOW))
-
-
-ITEM_ART = {'OBJS0000': satchel, 'OBJS0001': sword, 'OBJS0002': potion, 'OBJS0003': scroll,
-            'OBJS0004': ring, 'OBJS0005': gem, 'OBJS0006': herbs, 'OBJS0007': amulet,
-            'OBJS0008': gauntlet, 'OBJS0009': claw, 'OBJS0010': wing, 'OBJS0011': toad_stools,
-            'OBJS0012': flask}
+# The items as pixels (two to a cell, top and bottom), lit from the upper left.
+ITEM_ART = {
+    'OBJS0000': ([
+        '      bbbbbbbb      ',
+        '     b        b     ',
+        '    b          b    ',
+        '  YYYYYYYYYYYYYYYY  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  bbbbbbbbbbbbbbbB  ',
+        '  YyyyyyyggyyyyyyB  ',
+        '  YyyyyyyggyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '   BBBBBBBBBBBBBB   '], {'b': BROWN, 'Y': YELLOW, 'y': BROWN, 'B': RED, 'g': WHITE}),
+    'OBJS0001': ([
+        '         W  ',
+        '        WWg ',
+        '       WWg  ',
+        '      WWg   ',
+        '     WWg    ',
+        '    WWg     ',
+        '   WWg      ',
+        ' Y WgY      ',
+        '  YYY       ',
+        '  bY Y      ',
+        ' bb         ',
+        'YY          '], {'W': WHITE, 'g': GREY, 'Y': YELLOW, 'b': BROWN}),
+    'OBJS0002': ([
+        '     bbb     ',
+        '     WgW     ',
+        '     WgW     ',
+        '    WRRRW    ',
+        '  WRRRRRRRW  ',
+        ' WRrRRRRRRrW ',
+        ' WRRRRRRRRrW ',
+        ' WRRRRRRRRrW ',
+        ' WrRRRRRRrrW ',
+        '  WrrrrrrrW  ',
+        '   WWWWWWW   '], {'b': BROWN, 'W': WHITE, 'g': GREY, 'R': LRED, 'r': RED}),
+    'OBJS0003': ([
+        ' YYYYYYYYYYYYYYYYY ',
+        'YyYYYYYYYYYYYYYYyyY',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkykkkykkkykkyB ',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkkykkkkykkykyB ',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkykkkkkyyyyyyB ',
+        ' YyyyyyyyyyyyyyRyB ',
+        'YyYYYYYYYYYYYYYyyY ',
+        ' BBBBBBBBBBBBBBBBB '], {'Y': YELLOW, 'y': BROWN, 'B': RED, 'k': BLACK, 'R': LRED}),
+    'OBJS0004': ([
+        '      CC      ',
+        '     CwCc     ',
+        '      cc      ',
+        '   YYYYYYYY   ',
+        '  YY      yy  ',
+        ' YY        yy ',
+        ' Y          y ',
+        ' Y          y ',
+        ' YY        yy ',
+        '  yy      yy  ',
+        '   yyyyyyyy   '], {'C': LCYAN, 'c': CYAN, 'w': WHITE, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0005': ([
+        '   WCCCCCCC   ',
+        '  WCCWCCCCcc  ',
+        ' CCCCCCCCCccc ',
+        'WWCCCCCCCcccbb',
+        ' CCCCCCCCccbb ',
+        '  CCCCCCccbb  ',
+        '   CCCCccbb   ',
+        '    CCccbb    ',
+        '     Ccbb     ',
+        '      bb      '], {'W': WHITE, 'C': LCYAN, 'c': CYAN, 'b': BLUE}),
+    'OBJS0006': ([
+        ' G   g  G   g ',
+        'GgG gGg GgG gG',
+        ' Gg GgG gG gg ',
+        '  gG gGg Gg   ',
+        '   gG Gg gG   ',
+        '    GgGgg     ',
+        '    YYyyy     ',
+        '    YyYyy     ',
+        '     gGg      ',
+        '     gGg      ',
+        '     g g      '], {'G': LGREEN, 'g': GREEN, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0007': ([
+        'Y          y',
+        ' Y        y ',
+        '  Y      y  ',
+        '   Y    y   ',
+        '   YYYYyy   ',
+        '  YyRRRRyy  ',
+        ' YyRRWRRRyy ',
+        ' YyRRRRRrry ',
+        '  YyRRRrryy ',
+        '   yyyyyyy  '], {'Y': YELLOW, 'y': BROWN, 'R': LRED, 'r': RED, 'W': WHITE}),
+    'OBJS0008': ([
+        '  W W W W   ',
+        '  WgWgWgWg  ',
+        '  WgWgWgWg  ',
+        '  WgWgWgWg  ',
+        ' WWWWWWWWg  ',
+        ' WgggggggggW',
+        ' WgggggggggW',
+        ' WgggggggggD',
+        '  WgggggggD ',
+        '  RRRRRRRR  ',
+        '  WgggggggD ',
+        '  WgggggggD ',
+        '   DDDDDDD  '], {'W': WHITE, 'g': GREY, 'D': DGREY, 'R': LRED}),
+    'OBJS0009': ([
+        '          W ',
+        '         Wg ',
+        '        Wg  ',
+        '      WWg   ',
+        '    WWgg    ',
+        '  WWgg      ',
+        ' Wgg        ',
+        '            ',
+        ' GgGgGgGgGg ',
+        'gGgGgGgGgGgG',
+        ' YyYyYyYyYy '], {'W': WHITE, 'g': GREY, 'G': LGREEN, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0010': ([
+        'CC              MM',
+        'CCCc   bb     mMMM',
+        ' CCCCc bb   mmMMM ',
+        ' cCCCCcbb  mMMMMm ',
+        '  ccCCCbbmMMMMmm  ',
+        '   ccCCbbMMMmm    ',
+        '     ccbbMmm      ',
+        '       bb         '], {'C': LCYAN, 'c': CYAN, 'b': BROWN, 'M': LMAGENTA, 'm': MAGENTA}),
+    'OBJS0011': ([
+        '   RRRRRR        ',
+        ' RRWRRRRWRR      ',
+        'RRRRRRWRRRrr     ',
+        'RRWRRRRRRrrr CCC ',
+        ' rrrrrrrrrr CwCCc',
+        '    WWg     ccccc',
+        '    WWg       Wg ',
+        '    WWg       Wg ',
+        '  bbbbbbbbbbbbbbb'], {'R': LRED, 'r': RED, 'W': WHITE, 'g': GREY, 'C': LCYAN, 'c': CYAN,
+                                'w': WHITE, 'b': BROWN}),
+    'OBJS0012': ([
+        '    g     ',
+        '   bbb    ',
+        '   WgW    ',
+        '   WgW    ',
+        '  YYYYY   ',
+        ' YYyyyyy  ',
+        'YYYYYyyyy ',
+        'YbbbbbbbY ',
+        'YYyyyyyyy ',
+        ' YYyyyyy  ',
+        '  yyyyy   '], {'g': GREY, 'b': BROWN, 'W': WHITE, 'Y': YELLOW, 'y': BROWN}),
+}
 
 for _name in OBJECTS:
     item_picture(_name)
