@@ -1090,15 +1090,34 @@ for _name in AXE_RINGS:
 
 @screen('ZEP_0005', free=[(1, 1, 2, LAST_COLUMN), (3, 1, 21, 44), (13, 1, 21, LAST_COLUMN)])
 def zep0005(c):
-    c.box(3, 47, 12, LAST_COLUMN, attr(YELLOW), fill=attr(WHITE, BLUE), title='Royal Bank of Kelmora',
-          title_colour=attr(YELLOW, BLUE))
-    c.put(5, 61, '▲ ▲ ▲', attr(YELLOW, BLUE))
-    c.put(6, 61, '█████', attr(YELLOW, BLUE))
-    c.put(7, 61, '▀▀▀▀▀', attr(YELLOW, BLUE))
-    c.centre(9, 'by appointment of the crown', attr(WHITE, BLUE), 47, LAST_COLUMN)
-    c.centre(10, 'deposits, advances', attr(LCYAN, BLUE), 47, 75)
-    c.centre(11, '1% fee', attr(LCYAN, BLUE), 47, 75)
-    banner(c, 22, 10, 70, 'The Royal Courier')
+    # The courier's words fill the left and the rows below; above on the right the Royal Bank, its
+    # columns lit from the left, the crown's banner on its roof.
+    ramp(c, 3, 45, 11, LAST_COLUMN, NIGHT_TO_DAY, 2, 8)
+    c.put(12, 45, '▀' * 35, attr(DGREY))
+    bank = ['                 p                 ',
+            '                 pRR               ',
+            '                 pRRR              ',
+            '                 p                 ',
+            '               WWWWW               ',
+            '           WWWWWgggggWWWW          ',
+            '       WWWWWggggggYgggggggWWWW     ',
+            '   WWWWWgggggggggYYYgggggggggggDD  ',
+            ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD ',
+            ' gggggggggggggggggggggggggggggggggD',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkYkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD ',
+            'WgggggggggggggggggggggggggggggggggD',
+            'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD']
+    picture(c, 3, 45, bank, {'p': GREY, 'R': LRED, 'W': WHITE, 'g': GREY, 'Y': YELLOW, 'D': DGREY,
+                             'k': BLACK})
+    c.put(12, 57, ' ROYAL BANK ', attr(YELLOW, BLACK))
+    ramp(c, 22, 1, 25, LAST_COLUMN, EARTH, 3, 0)
+    c.box(22, 20, 24, 60, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(23, 'The Royal Courier', attr(YELLOW), 20, 60)
     return plain_box('The Royal Courier')
 
 
