@@ -42,6 +42,7 @@ class LongBowTest : public EventTest {
     std::set<std::string> corner_cells = {};  // (19, 75) during the flight
     bool meter_blank_at_start = false;   // the range drawn afresh: no mark left from the shot before
     int last_mark = 0;        // the meter's last mark when the flight began
+    std::string rail = "";    // row 8 after the flight, columns 1 to 75
   };
 
   // The archer's plan: the elevation to shoot from for a wind, and the mark after which to type the
@@ -68,6 +69,8 @@ class LongBowTest : public EventTest {
   // What the archer types at one wait of the game: its boxes, the elevation, the meter, the flight.
   std::string archer(const Plan& plan) {
     if (prompt_open()) {
+      if (!shots.empty() && shots.back().last_mark != 0 && shots.back().rail.empty())
+        shots.back().rail = row_text(8).substr(0, 75);  // the band as the flight left it
       std::string box = box_text();
       std::smatch m;
       if (std::regex_search(box, m, std::regex(R"(There is a (head|tail)wind of (\d+) miles per hour)"))) {
@@ -277,6 +280,21 @@ TEST_F(LongBowTest, EachShotOnAFreshRangeWithGrassToColumn75AndNoControlBytes) {
   ASSERT_TRUE(std::regex_search(top, m, std::regex(R"(Wind: (.) (\d+) MPH)"))) << top;
   EXPECT_EQ(std::stoi(m[2]), shots[0].wind);
   EXPECT_EQ(m[1], std::string(1, shots[0].sign > 0 ? '\xAE' : '\xAF'));
+}
+
+// The band scrolls a column every fourth of the flight and a post or a rail comes in at its end, in
+// turn: the rail the range is drawn with runs on with no seam, a post on every other column.
+TEST_F(LongBowTest, ThePostRailRunsOnWithNoSeamAsTheBandScrolls) {
+  game(Plan{});
+  ASSERT_EQ(shots.size(), 4u);
+  for (size_t i = 0; i + 1 < shots.size(); ++i) {
+    const std::string& rail = shots[i].rail;
+    ASSERT_EQ(rail.size(), 75u) << "shot " << i + 1;
+    for (size_t column = 1; column < rail.size(); ++column) {
+      bool post = rail[column] == '\xB4', post_before = rail[column - 1] == '\xB4';
+      ASSERT_NE(post, post_before) << "shot " << i + 1 << ", columns " << column << " and " << column + 1;
+    }
+  }
 }
 
 // Q at a box goes to the finish with the total so far: Q before the first shot that counts, after a
