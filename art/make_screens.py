@@ -1026,11 +1026,15 @@ def crosback(c):
     pennants(c, 1, 42, 54)
     c.put(1, 56, ' The Butts of Brenwick ', attr(YELLOW))
     blue_field(c, 2, 19, 73)
+    # The backstop: bales of straw, lit from the left, bound every third row.
     for row in range(2, 20):
         c.put(row, 74, '▐', attr(BROWN, BLUE))
-        c.put(row, 75, '▒▓▒▓▒' if row % 2 else '▓▒▓▒▓', attr(YELLOW, BROWN))
+        if row % 3 == 1:
+            c.put(row, 75, '▄▄▄▄▄', attr(BROWN, YELLOW & 7))
+        else:
+            c.put(row, 75, '▓▓▒▒░' if row % 3 else '▓▒▒░░', attr(YELLOW, BROWN))
     c.put(20, 1, '▀' * 79, attr(BLUE, GREEN))
-    c.fill(21, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
+    ramp(c, 21, 1, 24, LAST_COLUMN, GRASS, 0.2, 1.8)
     c.box(21, 2, 24, 44, attr(LBLUE), fill=attr(WHITE, BLUE))
     c.centre(22, '8 moves up    2 moves down', attr(WHITE, BLUE), 2, 44)
     c.centre(23, 'SPACEBAR fires    Q ends the round', attr(WHITE, BLUE), 2, 44)
@@ -1039,7 +1043,8 @@ def crosback(c):
         c.put(22, column, mark, attr(colour, BLUE))
         c.put(22, column + 2, str(points), attr(WHITE, BLUE))
     c.centre(23, 'points a hit', attr(LCYAN, BLUE), 46, 64)
-    crowd(c, 21, 66, 24, LAST_COLUMN)
+    stands(c, 21, 66, 23, LAST_COLUMN)
+    stands(c, 23, 66, 25, LAST_COLUMN)
     return plain_box('The Crossbow', ['8 up, 2 down, SPACEBAR fires, Q ends the round.'])
 
 
