@@ -779,11 +779,16 @@ def sibl0001(c):
     # The lines of the river follow this picture from the bottom row and scroll it away: the banks and
     # the raft stand where the first line puts them; the banks brown on blue as the game draws them, the
     # water between them black, as the lines leave it.
-    banner(c, 1, 15, 65, 'River Rapids', '4 steers left  -  6 steers right')
-    for column, peak in ((3, 4), (10, 3), (68, 3), (74, 4)):
-        for row in range(peak, 6):
-            width = 2 * (row - peak) + 1
-            c.put(row, column - (row - peak), '▲' * width if row == peak else '█' * width, attr(DGREY))
+    ramp(c, 1, 1, 4, LAST_COLUMN, NIGHT_TO_DAY, 1, 7)
+    c.put(5, 1, '▄' * LAST_COLUMN, attr(GREEN, CYAN))
+    peak = ['      w       ', '     wwW      ', '    wwgGD     ', '   wggggDD    ', '  lggggggDD   ',
+            ' lgggggggDDD  ', 'lggggggggDDDD ', 'gggggggggDDDDD', 'gggggggggDDDDD', 'gggggggggDDDDD']
+    key = {'w': WHITE, 'W': GREY, 'l': GREY, 'g': DGREY, 'G': DGREY, 'D': BLACK}
+    for column in (1, 9, 57, 66):
+        picture(c, 1, column, peak, key)
+    c.box(1, 22, 4, 57, attr(LBLUE), fill=attr(WHITE, BLACK))
+    c.centre(2, 'River Rapids', attr(YELLOW), 22, 57)
+    c.centre(3, '4 steers left  -  6 steers right', attr(WHITE), 22, 57)
     woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN)),
              ('▲', attr(GREEN))]
     ripples = [('~', attr(BLUE)), ('≈', attr(LBLUE)), ('∙', attr(CYAN))]
