@@ -780,7 +780,7 @@ def sibl0001(c):
     # the raft stand where the first line puts them; the banks brown on blue as the game draws them, the
     # water between them black, as the lines leave it.
     ramp(c, 1, 1, 4, LAST_COLUMN, NIGHT_TO_DAY, 1, 7)
-    c.put(5, 1, '▄' * LAST_COLUMN, attr(GREEN, CYAN))
+    c.put(5, 1, '▲▄' * 39 + '▲', attr(GREEN))  # the far edge of the woods
     peak = ['      w       ', '     wwW      ', '    wwgGD     ', '   wggggDD    ', '  lggggggDD   ',
             ' lgggggggDDD  ', 'lggggggggDDDD ', 'gggggggggDDDDD', 'gggggggggDDDDD', 'gggggggggDDDDD']
     key = {'w': WHITE, 'W': GREY, 'l': GREY, 'g': DGREY, 'G': DGREY, 'D': BLACK}
