@@ -104,31 +104,37 @@ def far_hills(c, row, left, right, colours=(GREEN, CYAN)):
                 pixel_cell(c, cell_row, column, top, bottom)
 
 
+WATER = [(' ', GREY, BLUE), ('░', CYAN, BLUE), ('▒', CYAN, BLUE), ('░', LCYAN, BLUE)]
+
+
 @screen('QARNGAME', free=[(1, 1, 4, 72), (5, 1, 16, 40)])
 def qarngame(c):
-    c.box(5, 43, 24, LAST_COLUMN, attr(LBLUE), title='The Courtyard', title_colour=attr(YELLOW))
-    pennants(c, 6, 44, 78)
-    # The tower of the wall scaling, the butts of the archers, the lists.
-    for row in range(8, 20):
-        c.put(row, 46, '█▓█', attr(GREY))
-    c.put(7, 45, '▄█▄█▄', attr(GREY))
-    c.put(12, 47, '▓', attr(DGREY))
-    for column, rings in ((54, (WHITE, LBLUE, LRED)), (62, (WHITE, LBLUE, LRED))):
-        c.put(13, column, '▄▄▄', attr(rings[0]))
-        c.put(14, column, '█', attr(rings[1]))
-        c.put(14, column + 1, '█', attr(YELLOW))
-        c.put(14, column + 2, '█', attr(rings[1]))
-        c.put(15, column, '▀▀▀', attr(rings[0]))
-        c.put(16, column + 1, '║', attr(BROWN))
-    c.put(10, 70, '╥═╥═╥', attr(BROWN))
-    c.put(11, 70, '║ ║ ║', attr(BROWN))
-    c.put(12, 69, 'Lists', attr(YELLOW))
-    for row in range(17, 24):
-        c.put(row, 44, '▓' * 35, attr(GREEN))
-    grass(c, 18, 44, 78, 0.5)
-    c.put(20, 50, '~≈~≈~≈~≈~≈~≈~≈~≈~≈~≈', attr(LBLUE, GREEN))
-    c.put(21, 56, 'the river', attr(WHITE, GREEN))
-    banner(c, 19, 1, 40, 'The Courtyard', 'where all the events take place')
+    # The courtyard's menu is printed on the left. On the right the grounds by day: the tower of the
+    # wall scaling, the archers' butts, the pavilion by the lists; the river along the bottom.
+    ramp(c, 5, 41, 15, 79, NIGHT_TO_DAY, 3, 9.5)
+    far_hills(c, 13, 41, 79)
+    ramp(c, 15, 1, 24, 79, GRASS, 2.6, 0.2)
+    for row in range(15, 17):
+        for column in range(1, 41):
+            c.cell(row, column, 0x20, attr(GREY))  # the menu's rows stay free
+    tower = ['w w w w ', 'wgwgwgwD', 'wwgggggD', 'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD',
+             'wgggggDD', 'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD', 'wgggggDD', 'wgggggDD',
+             'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD', 'wgggggDD', 'wgggggDD', 'wgggkkDD',
+             'wgggkkDD', 'wgggkkDD', 'DDDDDDDD']
+    picture(c, 6, 43, tower, {'w': WHITE, 'g': GREY, 'D': DGREY, 'k': BLACK})
+    c.put(5, 46, '►', attr(LRED, c.at(5, 46)[1] >> 4))
+    rows, key = ICONS['target']
+    for column in (54, 63):
+        picture(c, 13, column, rows, key)
+        c.put(17, column + 3, '▐▌', attr(BROWN))
+    rows, key = pavilion(9, 4, 3, (YELLOW, BROWN), (LRED, RED), flag=LCYAN)
+    picture(c, 12, 71, [''] + rows, key)
+    c.put(19, 42, '▄▀' * 18 + '▄', attr(LRED, RED))  # the tilt barrier of the lists
+    ramp(c, 21, 1, 22, LAST_COLUMN, WATER, 0, 3)
+    c.box(17, 2, 19, 39, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(18, 'The Courtyard', attr(YELLOW), 2, 39)
+    c.box(23, 20, 25, 60, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(24, 'where all the events take place', attr(LCYAN), 20, 60)
     return plain_box('The Courtyard of the Brenwick Tournament')
 
 
