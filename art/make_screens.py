@@ -163,15 +163,18 @@ def qarnscor(c):
     c.put(21, 42, '▀' * 36, attr(BROWN))
     # The herald below the board, sounding his horn, and the ground.
     ramp(c, 22, 1, 24, 79, GRASS, 1.5, 4.5)
-    herald = ['  hh       ',
-              ' hffh      ',
-              '  ff  ggggg',
-              ' rrrrggg   ',
-              ' rRRr      ',
-              ' rRRr      ',
-              ' bbbb      ',
-              ' b  b      ']
-    picture(c, 20, 28, herald, {'h': RED, 'f': YELLOW, 'g': YELLOW, 'r': LRED, 'R': YELLOW, 'b': BROWN})
+    herald = ['    HH       ',
+              '   HHHH      ',
+              '    ss  yYYYY',
+              '   RyRYYY  YY',
+              '   yRyR   RYR',
+              '   RyRy   RYR',
+              '   yRyR    R ',
+              '    bb       ',
+              '    bB       ',
+              '   bb bB     ']
+    picture(c, 20, 27, herald, {'H': MAGENTA, 's': YELLOW, 'y': YELLOW, 'Y': YELLOW, 'R': LRED,
+                                'b': BLUE, 'B': BLUE})
     c.box(20, 1, 23, 27, attr(BROWN), fill=attr(WHITE, BLACK))
     c.centre(21, 'A place earns points:', attr(CYAN), 1, 27)
     c.centre(22, '11 for first, 2 for tenth', attr(YELLOW), 1, 27)
