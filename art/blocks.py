@@ -108,6 +108,11 @@ FONT = {
     'T': ['###', ' # ', ' # ', ' # ', ' # '],
     'U': ['#  #', '#  #', '#  #', '#  #', ' ## '],
     'W': ['#   #', '#   #', '# # #', '## ##', '#   #'],
+    'G': [' ###', '#   ', '# ##', '#  #', ' ###'],
+    'P': ['### ', '#  #', '### ', '#   ', '#   '],
+    'V': ['#   #', '#   #', '#   #', ' # # ', '  #  '],
+    'X': ['#   #', ' # # ', '  #  ', ' # # ', '#   #'],
+    'Y': ['#   #', ' # # ', '  #  ', '  #  ', '  #  '],
     ' ': ['  ', '  ', '  ', '  ', '  '],
 }
 # The logo's colours by pixel row, light from above: gold to fire.
@@ -177,3 +182,17 @@ def pavilion(width, roof, wall, light, dark, trim=YELLOW, flag=LRED, door=True):
                 row += shade((x // 2) % 2, x < mid + mid // 2)
         rows.append(row)
     return rows, key
+
+
+def block_banner(c, top, left, right, text, subtitle=None):
+    """A title in the block font on a dark plate, the subtitle on the row below it; False (and nothing
+    drawn) when the title is wider than the plate."""
+    width = block_width(text)
+    if width + 1 > right - left + 1:
+        return False
+    bottom = top + (3 if subtitle else 2)
+    c.fill(top, left, bottom, right, ' ', attr(GREY))
+    block_text(c, top, left + (right - left + 1 - width) // 2, text)
+    if subtitle:
+        c.centre(top + 3, subtitle, attr(LCYAN), left, right)
+    return True

@@ -18,9 +18,9 @@ sys.dont_write_bytecode = True  # the checks run from the source tree; leave no 
 
 from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
                     LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
-from blocks import (GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
+from blocks import (block_banner, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
                     ramp)
-from pieces import (TITLE, wrap, banner, crowd, grass, ground_signs, knight_facing_left,
+from pieces import (TITLE, wrap, banner, grass, ground_signs, knight_facing_left,
                     knight_facing_right, pennants, plain_page, race_horse, range_target, tent,
                     text_page, tree)
 
@@ -229,6 +229,15 @@ def qarninst(c):
 
 # ---------------------------------------------------------------- introductions and instructions
 
+def title_plate(c, top, left, right, title, subtitle):
+    """An event's title in the block font where it fits (without its "The" if need be), else in a framed
+    banner."""
+    short = title[4:] if title.startswith('The ') else title
+    return (block_banner(c, top, left, right, title.upper(), subtitle)
+            or block_banner(c, top, left, right, short.upper(), subtitle)
+            or banner(c, top, left, right, title, subtitle))
+
+
 def intro_plain(title, where):
     return plain_box(f'{title} - {where}')
 
@@ -390,13 +399,19 @@ instructions('AXEINST', 'How to Throw the Axe', [
         checks=[('the introduction panel is black on cyan', cells_are(10, 1, 17, 33, attr(BLACK, CYAN)))])
 def qarnjous(c):
     # Rows 10 to 17: the text is printed black on cyan onto this panel; row 18: the question.
-    banner(c, 1, 1, LAST_COLUMN, 'The Joust', 'at the lists of Brenwick')
+    ramp(c, 1, 1, 3, LAST_COLUMN, NIGHT_TO_DAY, 0, 1.5)
+    ramp(c, 4, 1, 5, LAST_COLUMN, NIGHT_TO_DAY, 2.5, 7)
+    width = block_width('THE JOUST')
+    block_text(c, 1, (LAST_COLUMN - width) // 2 + 1, 'THE JOUST')
+    c.centre(4, ' at the lists of Brenwick ', attr(WHITE))
     pennants(c, 6, 1, 78)
     c.fill(10, 1, 17, 33, ' ', attr(BLACK, CYAN))
     knight_facing_right(c, 11, 40)
     knight_facing_left(c, 11, 62)
     c.put(14, 38, '▀' * 41, attr(BROWN))
-    crowd(c, 20, 1, 22, 78)
+    ramp(c, 15, 34, 17, LAST_COLUMN, GRASS, 3, 0.5)
+    stands(c, 19, 1, 20, 78, dim=True, rail=False)
+    stands(c, 21, 1, 23, 78)
     c.centre(24, 'The crowd roars as the knights take their places', attr(YELLOW))
     return intro_plain('The Joust', 'the lists of Brenwick')
 
@@ -412,8 +427,8 @@ def qarnhors(c):
     c.put(13, 66, '< ', attr(LRED))
     c.put(14, 66, ' |', attr(YELLOW))
     ground_signs(c, 16, 1, 79)
-    crowd(c, 18, 1, 19, 78)
-    banner(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
+    people(c, 18, 1, 19, 78)
+    title_plate(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
     return intro_plain('The Horse Race', 'the track of Brenwick')
 
 
@@ -470,14 +485,14 @@ def qarnwall(c):
     # The sky and the town on the left, the crowd at the tower's foot.
     for row, column, width in ((7, 4, 9), (9, 22, 7), (8, 45, 11)):
         cloud(c, row, column, width)
-    banner(c, 12, 4, 44, 'Wall Scaling', 'the tower of Brenwick')
+    title_plate(c, 12, 2, 61, 'Wall Scaling', 'the tower of Brenwick')
     for column, height, colour in ((48, 3, RED), (54, 2, BROWN)):
         top = 19 - height
         c.put(top, column, '▄██▄', attr(colour))
         for row in range(top + 1, 20):
             c.put(row, column, '████', attr(colour))
         c.put(top + 1, column + 1, '■■', attr(YELLOW, colour))
-    crowd(c, 20, 1, 22, 62)
+    people(c, 20, 1, 22, 62)
     c.put(19, 30, '\\☻/  \\☺/  ☺', attr(YELLOW))  # the crowd points up at the climber
     c.fill(23, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
     c.scatter(23, 1, 24, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.2)
@@ -520,7 +535,7 @@ def qarnsbow(c):
         c.put(19, column + 1, '/ \\', attr(YELLOW, BLUE))
     c.fill(20, 1, 20, 61, '▀', attr(GREEN, BLUE))
     c.fill(20, 71, 20, 79, '▄', attr(GREEN))
-    banner(c, 21, 8, 54, 'The Short Bow', 'at the pigeon tower')
+    title_plate(c, 21, 8, 54, 'The Short Bow', 'at the pigeon tower')
     grass(c, 22, 57, 79, 0.6)
     return intro_plain('The Short Bow', 'the pigeon tower')
 
@@ -571,8 +586,8 @@ def qarnbow(c):
     for i, colour in enumerate((WHITE, LRED, WHITE, LRED)):
         c.put(11, 41 + i, '▀▄'[i % 2], attr(colour))
     grass(c, 17, 1, 79, 0.7)
-    crowd(c, 18, 1, 19, 79)
-    banner(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
+    people(c, 18, 1, 19, 79)
+    title_plate(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
     c.centre(25, 'One shot for practice, three that count - a bullseye pays 500 gold', attr(YELLOW))
     return intro_plain('The Long Bow', 'the long range')
 
@@ -606,9 +621,9 @@ def crossbow(c):
     c.put(14, 16, '-  -  -  -  -  -  - ─►', attr(LCYAN, BLUE))
     c.scatter(17, 14, 19, 74, [('"', attr(GREEN, BLUE)), (',', attr(LGREEN, BLUE))], 0.12)
     c.fill(20, 1, 20, LAST_COLUMN, '▀', attr(BLUE, GREEN))
-    crowd(c, 21, 1, 24, 13)
-    crowd(c, 21, 67, 24, LAST_COLUMN)
-    banner(c, 21, 15, 65, 'The Crossbow', 'sixty seconds at the butts')
+    people(c, 21, 1, 24, 13)
+    people(c, 21, 67, 24, LAST_COLUMN)
+    title_plate(c, 21, 15, 65, 'The Crossbow', 'sixty seconds at the butts')
     return intro_plain('The Crossbow', 'the butts')
 
 
@@ -645,8 +660,8 @@ def qarnaxe(c):
     c.put(15, 67, '/     \\', attr(BROWN))
     c.put(16, 1, '▀' * 79, attr(GREEN))
     grass(c, 17, 1, 79, 0.4)
-    crowd(c, 18, 1, 19, 79)
-    banner(c, 21, 15, 65, 'Axe Throwing', '25, 50 and 75 feet')
+    people(c, 18, 1, 19, 79)
+    title_plate(c, 21, 10, 70, 'Axe Throwing', '25, 50 and 75 feet')
     return intro_plain('Axe Throwing', 'the throwing range')
 
 
@@ -707,7 +722,17 @@ def the_lists(c):
     stands(c, 16, 1, 18, 78)
 
 
-def stands(c, top, left, bottom, right, dim=False):
+def people(c, top, left, bottom, right):
+    """A crowd over the rows given: tiers of heads over tunics, the back tiers dim, a rail under the
+    last when a row is left for it."""
+    for row in range(top, bottom, 2):
+        front = row + 3 > bottom
+        stands(c, row, left, row + 1, right, dim=not front, rail=False)
+    if (bottom - top + 1) % 2:
+        c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW, BROWN))
+
+
+def stands(c, top, left, bottom, right, dim=False, rail=True):
     """People in the stands: a row of heads over a row of tunics, then the stand's rail; far stands
     `dim`, in the darker colours."""
     skins = [YELLOW, BROWN, LRED, YELLOW, WHITE] if not dim else [BROWN, GREY, RED]
@@ -719,7 +744,8 @@ def stands(c, top, left, bottom, right, dim=False):
             c.put(top + 1, column, '▀' if c.random.random() < 0.5 else '█', attr(tunic & 7 if dim else tunic, BROWN))
         else:
             c.put(top + 1, column, '▒', attr(BROWN))
-    c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW if not dim else BROWN, BROWN if not dim else BLACK))
+    if rail:
+        c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW if not dim else BROWN, BROWN if not dim else BLACK))
 
 
 RIDERS = [
@@ -772,7 +798,7 @@ def horsback(c):
     race_horse(c, 8, 30)
     ground_signs(c, 10, 1, 75)
     c.put(11, 1, '═' * 75, attr(BROWN))
-    crowd(c, 13, 1, 15, 78)
+    people(c, 13, 1, 15, 78)
     c.box(18, 10, 22, 70, attr(LBLUE))
     c.centre(19, 'Press A and L in turn to drive your horse on.', attr(WHITE), 10, 70)
     c.centre(20, 'A wrong key brings him back to a trot.', attr(CYAN), 10, 70)
@@ -868,7 +894,7 @@ def wallback(c):
         cloud(c, row, column, width)
     for row, column in ((2, 22), (5, 14), (7, 71), (10, 57), (14, 24)):
         c.put(row, column, 'v', attr(DGREY) | 0x08)
-    banner(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
+    title_plate(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
     c.box(16, 50, 23, 78, attr(BROWN), title='The marshall says', title_colour=attr(YELLOW))
     for row, (key, text) in enumerate((('8', 'climbs the tower'), ('4 6', 'step left and right'),
                                        ('Q', 'ends the climb')), 17):
@@ -887,7 +913,7 @@ def wallback(c):
             if row == top + 1:
                 c.put(row, column + 1, '■■', attr(YELLOW, colour))
         c.put(20, column + 1, '▐▌', attr(DGREY, colour))
-    crowd(c, 21, 1, 23, 29)
+    people(c, 21, 1, 23, 29)
     c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
     c.scatter(24, 1, 25, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.15)
     c.fill(24, 31, 24, 47, '▀', attr(DGREY, GREEN))
