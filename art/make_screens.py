@@ -784,17 +784,16 @@ def jousstrt(c):
         checks=[('scenery fills rows 4 to 7', lambda c: all(
                     any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 8))),
                 ('the ground strip is row 10',
-                 lambda c: all(c.at(10, k)[0] in (0x20, ord('^')) for k in range(1, 76)))])
+                 lambda c: all(c.at(10, k)[0] in (0x20, ord('^')) for k in range(1, 76))),
+                ('the scenery ends in the column its ten scrolls repeat',
+                 lambda c: all(c.at(r, k) == c.at(r, 75) for r in range(4, 8) for k in range(65, 75)))])
 def horsback(c):
     c.centre(1, 'The Horse Race', attr(YELLOW))
     c.centre(2, 'A and L to gallop  -  Q ends the race', attr(CYAN))
+    rolling_land(c, 75, 64, (8, 26, 47))
     for column in range(1, 76):
-        height = (column // 6) % 4
-        c.put(4, column, '▄' if height == 3 else ' ', attr(DGREY))
-        c.put(5, column, '█' if height >= 2 else '▄', attr(DGREY if height == 3 else GREEN))
-        if column % 7 in (0, 3):
-            c.put(6, column, '♣' if column % 2 else '♠', attr(LGREEN if column % 3 else GREEN))
-        c.put(7, column, '┬' if column % 4 == 0 else '─', attr(BROWN))
+        # The rail along the track, its posts every fourth column up to the meadow it runs into.
+        c.put(7, column, '┬' if column % 4 == 0 and column < 64 else '─', attr(BROWN))
     race_horse(c, 8, 30)
     ground_signs(c, 10, 1, 75)
     c.put(11, 1, '═' * 75, attr(BROWN))
@@ -986,6 +985,24 @@ def sbowback(c):
     return plain_box('The Short Bow', ['4, 5 and 6 shoot, Q ends the round.'])
 
 
+def rolling_land(c, right, meadow_from, peaks):
+    """Rows 4 to 6 of a scrolling band: far hills at `peaks` with woods at their feet, then from column
+    `meadow_from` to `right` the meadow the band repeats as it scrolls (its last column comes in again
+    and again), so the land that comes in joins the land that was there."""
+    for column in range(1, right + 1):
+        meadow = column >= meadow_from
+        d = min(abs(column - top) for top in peaks)
+        if meadow or d > 5:
+            c.put(5, column, '▄', attr(GREEN))
+        else:
+            if d <= 2:
+                c.put(4, column, '▄' if d == 2 else '█', attr(CYAN if d == 2 else GREEN))
+            c.put(5, column, '█' if d <= 3 else '▓', attr(GREEN))
+        tree = not meadow and column % 6 in (1, 2)
+        c.put(6, column, '♣' if tree else '░',
+              attr(LGREEN if column % 4 else BROWN, GREEN) if tree else attr(LGREEN, GREEN))
+
+
 def bow_range_checks():
     def band_right_end_plain(c):
         # The band's copies bring column 75 of rows 4 to 7 in again and again: it must be plain land.
@@ -1013,19 +1030,8 @@ def bowback(c):
     c.put(1, 58, '─ The Long Bow ─', attr(YELLOW))
     cloud(c, 2, 48, 8)
     cloud(c, 2, 20, 6)
+    rolling_land(c, 75, 58, (7, 23, 40))
     for column in range(1, 76):
-        # Far hills and woods; from column 58 on the meadow the band brings in from the right as it
-        # scrolls (it repeats its column 75), so the land that comes in joins the land that was there.
-        meadow = column >= 58
-        d = min(abs(column - top) for top in (7, 23, 40))
-        if meadow or d > 5:
-            c.put(5, column, '▄', attr(GREEN))
-        else:
-            if d <= 2:
-                c.put(4, column, '▄' if d == 2 else '█', attr(CYAN if d == 2 else GREEN))
-            c.put(5, column, '█' if d <= 3 else '▓', attr(GREEN))
-        tree = not meadow and column % 6 in (1, 2)
-        c.put(6, column, '♣' if tree else '░', attr(LGREEN if column % 4 else BROWN, GREEN) if tree else attr(LGREEN, GREEN))
         c.put(7, column, '▓', attr(LGREEN, GREEN))
         # Posts on the even columns: the first the flight brings in at column 75 is a post.
         c.put(8, column, '┤' if column % 2 == 0 else '─', attr(BROWN if column % 3 else DGREY))
