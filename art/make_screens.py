@@ -197,11 +197,12 @@ def planks(c, top, left, bottom, right):
 
 @screen('SCORLIST', rows=5)
 def scorlist(c):
-    # Only a header: the table follows it from row 7.
-    c.box(1, 1, 5, LAST_COLUMN, attr(LBLUE), fill=attr(WHITE, BLUE))
-    pennants(c, 2, 3, 77, BLUE)
-    c.centre(3, TITLE, attr(YELLOW, BLUE))
-    c.centre(4, '~ as the herald has written it ~', attr(WHITE, BLUE))
+    # Only a header: the table follows it from row 7. The herald's board, its plate hung on it.
+    planks(c, 1, 1, 5, LAST_COLUMN)
+    c.box(1, 18, 5, 62, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(2, TITLE, attr(YELLOW), 18, 62)
+    c.centre(3, '~ as the herald has written it ~', attr(WHITE), 18, 62)
+    pennants(c, 4, 20, 60)
     return plain_box(TITLE)
 
 
