@@ -870,11 +870,14 @@ def tower_face(c, top, bottom):
         c.put(row, 47, '▌', attr(DGREY))
 
 
-def cloud(c, row, column, width, colour=WHITE, shade=GREY, bg=BLACK):
-    """A small cloud, two rows: a bright top and a grey underside."""
-    c.put(row, column + 1, '▄' * (width - 2), attr(colour, bg))
-    c.put(row + 1, column, '▀' * width, attr(shade, bg))
-    c.put(row + 1, column + 1, '█' * (width - 2), attr(colour, bg))
+def cloud(c, row, column, width, colour=WHITE, shade=GREY, bg=None):
+    """A small cloud, two rows: a rounded bright top and a grey underside, over whatever sky is drawn
+    (or on `bg`)."""
+    if bg is not None:
+        c.fill(row, column, row + 1, column + width - 1, ' ', attr(GREY, bg))
+    top = ' ' * 2 + 'w' * (width - 4) + ' ' * 2
+    rows = [' ' * 3 + 'w' * (width - 6), top, 'w' * width, 'g' + 'w' * (width - 3) + 'gg']
+    picture(c, row, column, rows, {'w': colour, 'g': shade})
 
 
 WALL_FACE = [
@@ -890,12 +893,15 @@ def wallback(c):
     # Row 1 left of the tower is the status line. The tower rises through the whole screen; around it
     # the sky over Brenwick, the town's roofs far below and the crowd at the tower's foot.
     tower_face(c, 1, 23)
+    ramp(c, 2, 1, 20, 30, NIGHT_TO_DAY, 3, 10)
+    ramp(c, 1, 48, 23, LAST_COLUMN, NIGHT_TO_DAY, 3, 10)
     for row, column, width in ((3, 4, 9), (7, 17, 7), (11, 3, 11), (8, 51, 7), (12, 66, 11)):
         cloud(c, row, column, width)
     for row, column in ((2, 22), (5, 14), (7, 71), (10, 57), (14, 24)):
-        c.put(row, column, 'v', attr(DGREY) | 0x08)
+        c.put(row, column, 'v', attr(DGREY, c.at(row, column)[1] >> 4))
     title_plate(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
-    c.box(16, 50, 23, 78, attr(BROWN), title='The marshall says', title_colour=attr(YELLOW))
+    c.box(16, 50, 23, 78, attr(BROWN), fill=attr(WHITE, BLACK), title='The marshall says',
+          title_colour=attr(YELLOW))
     for row, (key, text) in enumerate((('8', 'climbs the tower'), ('4 6', 'step left and right'),
                                        ('Q', 'ends the climb')), 17):
         c.put(row, 52, key, attr(YELLOW))
@@ -907,7 +913,7 @@ def wallback(c):
     # Roofs of the town to the left of the tower, lamps lit, and the crowd looking up.
     for column, height, colour in ((2, 3, RED), (8, 2, BROWN), (13, 4, RED), (20, 2, BROWN), (25, 3, RED)):
         top = 20 - height
-        c.put(top, column, '▄██▄', attr(colour))
+        c.put(top, column, '▄██▄', attr(colour, c.at(top, column)[1] >> 4))
         for row in range(top + 1, 21):
             c.put(row, column, '████', attr(colour))
             if row == top + 1:
