@@ -15,7 +15,12 @@ DARKER = {DGREY: BLACK, LBLUE: BLUE, LGREEN: GREEN, LCYAN: CYAN, LRED: RED, LMAG
 
 
 def _background(c, row, column):
-    return (c.at(row, column)[1] >> 4) & 7
+    """The colour a half-open cell keeps in its open half: what the cell showed most of."""
+    byte, colour = c.at(row, column)
+    fg, bg = colour & 0x0F, (colour >> 4) & 7
+    if byte in (0xB1, 0xB2, 0xDB):  # ▒ ▓ █: the foreground is half or more of the cell
+        return DARKER.get(fg, fg)
+    return bg
 
 
 def pixel_cell(c, row, column, top, bottom):
