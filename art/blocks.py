@@ -23,6 +23,12 @@ def _background(c, row, column):
     return bg
 
 
+def over(c, row, column, text, fg):
+    """Text in colour `fg` on the colour each cell showed most of."""
+    for i, ch in enumerate(text):
+        c.put(row, column + i, ch, attr(fg, _background(c, row, column + i)))
+
+
 def pixel_cell(c, row, column, top, bottom):
     """One cell from its two pixels (colours, None where the picture is open)."""
     if top is None and bottom is None:

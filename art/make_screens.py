@@ -18,7 +18,7 @@ sys.dont_write_bytecode = True  # the checks run from the source tree; leave no 
 
 from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
                     LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
-from blocks import (block_banner, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
+from blocks import (block_banner, over, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
                     ramp)
 from pieces import (TITLE, wrap, banner, grass, ground_signs, knight_facing_left,
                     knight_facing_right, pennants, plain_page, race_horse, range_target, tent,
@@ -543,50 +543,48 @@ def qarnsbow(c):
 
 @screen('QARNBOW', free=[(1, 1, 6, 76)])
 def qarnbow(c):
-    # The text and the question take rows 1 to 6. Below: the long range, an archer drawing the long bow
-    # on the left, the arrow's arc over the field to the target far off, the wind sock between.
+    # The text and the question take rows 1 to 6. Below: the long range at dusk, an archer drawing the
+    # long bow on the left, the arrow's arc over the field to the target far off, the wind sock between.
+    ramp(c, 7, 1, 8, LAST_COLUMN, NIGHT_TO_DAY, 5, 8)
+    ramp(c, 10, 1, 16, LAST_COLUMN, GRASS, 2.4, 1.2)
     for column in range(1, 80):
         d = min(abs(column - top) for top in (12, 33, 58))
         if d <= 2:
-            c.put(7, column, '▄', attr(DGREY))
-        c.put(8, column, '█' if d <= 4 else '▄', attr(DGREY if d <= 6 else GREEN))
+            over(c, 7, column, '▄' if d == 2 else '█', CYAN if d == 2 else GREEN)
+        over(c, 8, column, '█' if d <= 4 else '▓' if d <= 6 else '▄', GREEN)
     c.scatter(9, 1, 9, 79, [('♣', attr(LGREEN, GREEN)), ('♠', attr(GREEN, GREEN) | 0x08)], 0.4)
     for column in range(1, 80):
-        if c.at(9, column)[0] == 0x20:
-            c.put(9, column, ' ', attr(GREEN, GREEN))
+        if c.at(9, column)[0] != 0x05 and c.at(9, column)[0] != 0x06:
+            c.put(9, column, '░', attr(LGREEN, GREEN))
     # The archer, the long bow drawn: the bow's limbs above and below the hand, the string to the chin.
-    c.put(12, 7, '┐', attr(BROWN))
-    c.put(13, 4, '☺', attr(YELLOW))
-    c.put(13, 7, '│', attr(BROWN))
-    c.put(14, 3, '▐█', attr(LBLUE))
-    c.put(14, 5, '══', attr(YELLOW))
-    c.put(14, 7, '┤', attr(BROWN))
-    c.put(15, 7, '│', attr(BROWN))
-    c.put(15, 3, '▐█', attr(LBLUE))
-    c.put(16, 7, '┘', attr(BROWN))
-    c.put(16, 3, '/ \\', attr(BROWN))
+    over(c, 12, 7, '┐', BROWN)
+    over(c, 13, 4, '☺', YELLOW)
+    over(c, 13, 7, '│', BROWN)
+    over(c, 14, 3, '▐█', LBLUE)
+    over(c, 14, 5, '══', YELLOW)
+    over(c, 14, 7, '┤', BROWN)
+    over(c, 15, 7, '│', BROWN)
+    over(c, 15, 3, '▐█', LBLUE)
+    over(c, 16, 7, '┘', BROWN)
+    over(c, 16, 3, '/ \\', BROWN)
     # The arrow's arc: up from the bow and down onto the target.
     arc = [(14, 8), (13, 11), (12, 15), (11, 20), (11, 26), (10, 32), (10, 38), (10, 44), (11, 50), (11, 56),
            (12, 61), (13, 65)]
     for row, column in arc:
-        c.put(row, column, '∙', attr(YELLOW))
-    c.put(13, 66, '►', attr(WHITE))
+        over(c, row, column, '∙', YELLOW)
+    over(c, 13, 66, '►', WHITE)
     # The target on its stand, far down the range.
-    c.put(12, 70, '▄███▄', attr(WHITE))
-    c.put(13, 70, '█', attr(WHITE))
-    c.put(13, 71, '█', attr(LBLUE))
-    c.put(13, 72, '█', attr(LRED))
-    c.put(13, 73, '█', attr(LBLUE))
-    c.put(13, 74, '█', attr(WHITE))
-    c.put(14, 70, '▀███▀', attr(WHITE))
-    c.put(15, 72, '║', attr(BROWN))
-    c.put(16, 71, '/ \\', attr(BROWN))
+    rows, key = ICONS['target']
+    picture(c, 11, 69, rows[1:7], key)
+    over(c, 14, 72, '║', BROWN)
+    over(c, 15, 72, '║', BROWN)
+    over(c, 16, 71, '/ \\', BROWN)
     # The wind sock on its pole, blowing toward the target.
     for row in range(11, 17):
-        c.put(row, 40, '╞' if row == 11 else '│', attr(GREY))
+        over(c, row, 40, '╞' if row == 11 else '│', GREY)
     for i, colour in enumerate((WHITE, LRED, WHITE, LRED)):
-        c.put(11, 41 + i, '▀▄'[i % 2], attr(colour))
-    grass(c, 17, 1, 79, 0.7)
+        over(c, 11, 41 + i, '▀▄'[i % 2], colour)
+    ramp(c, 17, 1, 17, LAST_COLUMN, GRASS, 0.5, 0.5)
     people(c, 18, 1, 19, 79)
     title_plate(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
     c.centre(25, 'One shot for practice, three that count - a bullseye pays 500 gold', attr(YELLOW))
