@@ -1179,18 +1179,22 @@ def zep0005(c):
 
 @screen('ZEP_0006')
 def zep0006(c):
-    c.scatter(1, 1, 6, LAST_COLUMN, [('.', attr(WHITE)), ('*', attr(DGREY)), ('.', attr(GREY))], 0.04)
-    c.put(3, 66, '▄██▄', attr(WHITE))
-    c.put(4, 65, '██████', attr(WHITE))
-    c.put(5, 66, '▀██▀', attr(WHITE))
-    c.put(7, 30, '▄▄████████▄▄', attr(GREY))
+    ramp(c, 1, 1, 18, LAST_COLUMN, NIGHT_TO_DAY, 0, 3.2)
+    for row, column in ((2, 10), (4, 23), (3, 47), (6, 58), (2, 71), (5, 5), (7, 40)):
+        over(c, row, column, '∙', WHITE)
+    moon = ['  wwww  ', ' wwwwgw ', 'wwwwwwgg', 'wwgwwwgg', 'wwwwwwgg', ' wwwwgg ', '  gggg  ']
+    picture(c, 2, 64, moon, {'w': WHITE, 'g': GREY})
+    stone = ['    llggggggD    ', '  llgggggggggDD  ', ' llgggggggggggDD ', ' lgggggggggggggD ']
+    picture(c, 6, 28, stone, {'l': WHITE, 'g': GREY, 'D': DGREY})
     for row in range(8, 19):
-        c.put(row, 29, '██████████████', attr(GREY))
+        c.put(row, 29, '▐', attr(WHITE, GREY))
+        c.fill(row, 30, row, 42, ' ', attr(GREY, GREY))
+        c.put(row, 43, '▒', attr(DGREY, GREY))
     for row, text in ((10, 'R.I.P.'), (12, 'Here lies a'), (13, 'brave warrior')):
-        c.centre(row, text, attr(BLACK, GREY), 29, 42)
-    c.centre(15, '─┼─', attr(DGREY, GREY), 29, 42)
-    c.fill(19, 1, 21, LAST_COLUMN, '▓', attr(GREEN))
-    c.scatter(19, 1, 21, LAST_COLUMN, [('♣', attr(LGREEN, GREEN)), ('"', attr(YELLOW, GREEN))], 0.1)
+        c.centre(row, text, attr(BLACK, GREY), 29, 43)
+    c.centre(15, '─┼─', attr(DGREY, GREY), 29, 43)
+    ramp(c, 19, 1, 21, LAST_COLUMN, GRASS, 2.5, 0.5)
+    c.put(19, 29, '▀' * 15, attr(DGREY, GREEN))
     c.centre(23, 'Your strength leaves you, and the world grows dark...', attr(LRED))
     c.centre(24, 'Press any key', attr(DGREY) | 0x08)
     return plain_box('Your strength leaves you, and the world grows dark...', ['Press any key.'])
