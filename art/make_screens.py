@@ -1205,16 +1205,32 @@ def zep0007(c):
     # The reagents are listed at columns 4 and 53 of rows 3 to 17; the formula is asked from row 20.
     c.box(1, 1, 18, LAST_COLUMN, attr(MAGENTA) | 0x08, title='The Enchantress\'s Table',
           title_colour=attr(YELLOW))
-    c.put(5, 37, '*  .  *', attr(LCYAN))
-    c.put(6, 35, '.  ~  ~  .', attr(LMAGENTA))
-    c.put(7, 36, '~ ~~~~ ~', attr(LGREEN))
-    c.put(8, 33, '▄▄▄▄▄▄▄▄▄▄▄▄▄▄', attr(DGREY))
-    for row in range(9, 14):
-        width = 16 - 2 * max(0, row - 11)
-        c.put(row, 40 - width // 2, '█' * width, attr(DGREY))
-    c.put(14, 34, '▀▀  ▀▀▀▀  ▀▀', attr(DGREY))
-    c.put(15, 34, '▲▲▲▲▲▲▲▲▲▲▲▲', attr(LRED))
-    c.put(16, 34, '▓▓▓▓▓▓▓▓▓▓▓▓', attr(BROWN))
+    cauldron = ['        m   M   c       ',
+                '      M   c   m   M     ',
+                '        M   m   c       ',
+                '     m    M   c   m     ',
+                '       c    m   M       ',
+                '                        ',
+                '  DDDDDDDDDDDDDDDDDDDD  ',
+                ' DggGGGGGGGGGGGGGGGGggD ',
+                ' DGGCCCCCCCCCCCCCCCCGGD ',
+                '  lDDDDDDDDDDDDDDDDDDk  ',
+                ' lddDDDDDDDDDDDDDDDDDkk ',
+                ' lddDDDDDDDDDDDDDDDDkkk ',
+                ' lddDDDDDDDDDDDDDDDDkkk ',
+                ' lddDDDDDDDDDDDDDDDkkkk ',
+                '  lddDDDDDDDDDDDDDkkkk  ',
+                '   lddDDDDDDDDDDDkkkk   ',
+                '    ddDDDDDDDDDDkkkk    ',
+                '     dD        Dk       ',
+                '    Y  R Y  R  Y  R     ',
+                '   YRY RYR YRY RYRY     ',
+                '  RYYRRYYRRYYRRYYRR     ',
+                '  bbbbbbbbbbbbbbbbbbbb  ',
+                '  BBBBBBBBBBBBBBBBBBBB  ']
+    picture(c, 4, 28, cauldron, {'m': LMAGENTA, 'M': MAGENTA, 'c': LCYAN, 'D': DGREY, 'g': GREY,
+                                 'G': DGREY, 'C': LGREEN, 'l': GREY, 'd': DGREY, 'k': BLACK,
+                                 'Y': YELLOW, 'R': LRED, 'b': BROWN, 'B': RED})
     return plain_box('The Enchantress\'s Table')
 
 
