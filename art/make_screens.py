@@ -254,6 +254,12 @@ ICONS = {
                'bbbbbbbb'], {'c': LCYAN, 'b': BLUE}),
     'tower': (['g g g g ', 'gggggggg', 'lggggggd', 'lggkkggd', 'lggkkggd', 'lggggggd', 'lggggggd',
                'lggggggd'], {'g': GREY, 'l': WHITE, 'd': DGREY, 'k': BLACK}),
+    'axe': (['        ', ' wwg    ', 'wwwgbb  ', 'wwwg bb ', ' wwg  bb', '       b', '        ',
+             '        '], {'w': WHITE, 'g': GREY, 'b': BROWN}),
+    'bow': (['        ', '  b     ', ' b  w   ', 'b  wwwwy', 'b  wwwwy', ' b  w   ', '  b     ',
+             '        '], {'b': BROWN, 'w': GREY, 'y': YELLOW}),
+    'crossbow': (['        ', ' b      ', ' bgggggw', 'bbbbbbb ', ' bgggggw', ' b      ', '        ',
+                  '        '], {'b': BROWN, 'g': GREY, 'w': WHITE}),
 }
 # The key names an instruction page shows bright.
 KEY_WORD = re.compile(r'\bSPACEBAR\b|(?<![\w,])[0-9](?!\w)|\bA(?= and L)|(?<=A and )L\b|\bQ\b')
@@ -294,8 +300,8 @@ def heading_page(c, title, paragraphs, icon, footer, keys=None, bottom=24, lit=T
     carry no words (a box opens there), only a rope of pennants."""
     ramp(c, 1, 1, 3, LAST_COLUMN, NIGHT_TO_DAY, 0.5, 6.5)
     rows, key = ICONS[icon]
-    for column in (3, 70):
-        picture(c, 1, column, rows[1:7], key)
+    picture(c, 1, 3, rows[1:7], key)
+    picture(c, 1, 70, [row.ljust(8)[::-1] for row in rows[1:7]], key)  # the right one faces left
     c.box(1, 14, 3, 66, attr(BROWN), fill=attr(WHITE, BLACK))
     c.centre(2, title, attr(YELLOW), 14, 66)
     c.box(4, 1, bottom, LAST_COLUMN, attr(BLUE))
@@ -374,7 +380,7 @@ instructions('BOWINST', 'How to Shoot the Long Bow', [
     'it stops two places past the last mark you saw.',
     'The practice shot does not count, though its bullseye still pays. A screen reader hears the '
     'meter as R, Y and G.'],
-    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round', 'target')
+    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round', 'bow')
 
 instructions('CROSINST', 'How to Shoot the Crossbow', [
     'Novice or expert: shoot as many targets as you can in 60 seconds.',
@@ -383,7 +389,7 @@ instructions('CROSINST', 'How to Shoot the Crossbow', [
     'A white target (^) is worth 100 points, a brown one (#) 50 and a black one (*) 10. Novice '
     'targets stand still and jump to new places from time to time; expert targets wander about. '
     'After every hit they all move.'],
-    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round', 'target')
+    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round', 'crossbow')
 
 instructions('AXEINST', 'How to Throw the Axe', [
     'Five throws at 25, 50 or 75 feet.',
@@ -392,7 +398,7 @@ instructions('AXEINST', 'How to Throw the Axe', [
     'The rings of the target are centred on its middle row, and the farther away you stand the '
     'narrower they are. The wind changes how fast the axe drops. A bullseye is worth 50 points '
     'and a bonus of 50 gold at 25 feet, 250 at 50 feet and 500 at 75 feet.'],
-    'Keys:  any key throws,  Q at a prompt ends the round', 'target')
+    'Keys:  any key throws,  Q at a prompt ends the round', 'axe')
 
 
 @screen('QARNJOUS', free=[(8, 1, 9, 40), (18, 1, 18, 70)],
