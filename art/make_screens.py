@@ -607,8 +607,7 @@ def crossbow(c):
     # The range: its fence, the blue field, three straw butts on their stands and the backstop.
     c.put(9, 1, '┬──' * 26 + '┬', attr(BROWN))
     c.fill(10, 1, 19, LAST_COLUMN, ' ', attr(GREY, BLUE))
-    for row in range(10, 20):
-        c.put(row, 76, '▒▓▒▓' if row % 2 else '▓▒▓▒', attr(YELLOW, BROWN))
+    straw_bales(c, 10, 19, 76, LAST_COLUMN)
     for (top, column), (mark, colour, _) in zip(((10, 60), (12, 48), (14, 66)), TARGET_KINDS):
         straw_butt(c, top, column, mark, colour)
     # The caller, kneeling with the crossbow levelled, and a bolt on its way.
@@ -633,6 +632,17 @@ def crossbow(c):
 
 # The crossbow's targets by slot: the glyph, its colour on the blue field, the points of a hit.
 TARGET_KINDS = (('^', WHITE, 100), ('#', BROWN, 50), ('*', BLACK, 10))
+
+
+def straw_bales(c, top, bottom, left, right):
+    """A backstop of straw bales, lit from the left, bound every third row."""
+    light = '▓▓▒▒░░'
+    for row in range(top, bottom + 1):
+        if row % 3 == 1:
+            c.put(row, left, '─' * (right - left + 1), attr(RED, BROWN))
+        else:
+            c.put(row, left, light[:right - left + 1] if row % 3 else light[1:right - left + 2],
+                  attr(YELLOW, BROWN))
 
 
 def straw_butt(c, top, column, mark, colour):
@@ -1082,13 +1092,9 @@ def crosback(c):
     pennants(c, 1, 42, 54)
     c.put(1, 56, ' The Butts of Brenwick ', attr(YELLOW))
     blue_field(c, 2, 19, 73)
-    # The backstop: bales of straw, lit from the left, bound every third row.
     for row in range(2, 20):
         c.put(row, 74, '▐', attr(BROWN, BLUE))
-        if row % 3 == 1:
-            c.put(row, 75, '▄▄▄▄▄', attr(BROWN, YELLOW & 7))
-        else:
-            c.put(row, 75, '▓▓▒▒░' if row % 3 else '▓▒▒░░', attr(YELLOW, BROWN))
+    straw_bales(c, 2, 19, 75, LAST_COLUMN)
     c.put(20, 1, '▀' * 79, attr(BLUE, GREEN))
     ramp(c, 21, 1, 24, LAST_COLUMN, GRASS, 0.2, 1.8)
     c.box(21, 2, 24, 44, attr(LBLUE), fill=attr(WHITE, BLUE))
