@@ -1270,11 +1270,11 @@ def empty(c):
     # The table the pack is emptied onto.
     c.put(23, 1, '═' * 79, attr(BROWN))
     c.centre(23, ' Your Pack ', attr(YELLOW))
-    c.fill(24, 1, 24, 79, '▒', attr(BROWN))
+    planks(c, 24, 1, 24, LAST_COLUMN)
     for column, thing, colour in ((4, '$$$', YELLOW), (10, '♦', LCYAN), (12, '♦', LRED), (66, '¡', LMAGENTA),
                                   (70, '$', YELLOW)):
-        c.put(24, column, thing, attr(colour, BROWN))
-    c.centre(24, ' twenty places for all you carry ', attr(WHITE, BROWN))
+        over(c, 24, column, thing, colour)
+    c.centre(24, ' twenty places for all you carry ', attr(WHITE, BLACK))
     return ['-- Your Pack --']
 
 
