@@ -424,15 +424,25 @@ def qarnjous(c):
 
 @screen('QARNHORS', free=[(1, 1, 7, LAST_COLUMN)])
 def qarnhors(c):
-    c.put(9, 1, '▄' * 79, attr(GREEN))
-    for column in range(4, 76, 12):
-        tree(c, 10, column)
-    c.fill(13, 1, 16, 79, ' ', attr(BLACK))
-    race_horse(c, 14, 20)
-    race_horse(c, 14, 45)
-    c.put(13, 66, '< ', attr(LRED))
-    c.put(14, 66, ' |', attr(YELLOW))
-    ground_signs(c, 16, 1, 79)
+    # The text takes rows 1 to 7. Below: two riders at the gallop past the woods toward the finish post.
+    ramp(c, 8, 1, 11, LAST_COLUMN, NIGHT_TO_DAY, 4, 8.5)
+    far_hills(c, 10, 1, LAST_COLUMN)
+    ramp(c, 12, 1, 16, LAST_COLUMN, GRASS, 2.6, 0.4)
+    horse = ['          ww    ',
+             '         wrrw   ',
+             '          rr hh ',
+             '   HHHHHHHHHHhhH',
+             ' t HHHHHHHHHHH h',
+             't  HHHHHHHHHH   ',
+             '   HH  HH HH    ',
+             '  H   H    H    ',
+             ' H     H    H   ']
+    for column, (coat, cloth) in ((12, (BROWN, LBLUE)), (40, (DGREY, LRED))):
+        key = {'w': WHITE, 'r': cloth, 'H': coat, 'h': coat, 't': coat}
+        picture(c, 11, column, horse, key)
+    post = ['rw', 'wr', 'rw', 'wr', 'rw', 'wr', 'rw', 'wr', 'yy']
+    picture(c, 12, 66, post, {'r': LRED, 'w': WHITE, 'y': YELLOW})
+    ground_signs(c, 17, 1, 79)
     people(c, 18, 1, 19, 78)
     title_plate(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
     return intro_plain('The Horse Race', 'the track of Brenwick')
