@@ -868,14 +868,14 @@ def sibl0001(c):
 @screen('SIBL0030', free=[(1, 1, 4, 50)])
 def sibl0030(c):
     c.box(6, 1, 23, LAST_COLUMN, attr(LBLUE), fill=attr(LBLUE, BLUE))
-    c.scatter(7, 2, 22, 78, [('~', attr(LBLUE, BLUE)), ('≈', attr(LCYAN, BLUE))], 0.15)
-    for column, top in ((10, 15), (25, 13), (50, 16), (62, 14)):
-        c.put(top, column, '▄██▄', attr(DGREY, BLUE))
-        c.put(top + 1, column - 1, '▄████▄', attr(DGREY, BLUE))
-    c.put(12, 33, '\\ /  \\\\  / /', attr(BROWN, BLUE))
-    c.put(13, 34, '═╩══╦═', attr(BROWN, BLUE))
-    c.put(10, 30, '* SPLASH! *', attr(WHITE, BLUE))
-    c.centre(21, 'What is left of your raft drifts away downstream.', attr(WHITE, BLUE))
+    ramp(c, 7, 2, 22, 78, WATER, 0.3, 2.2)
+    rock = ['  ggggl  ', ' ggggggll', 'DDggggggl', 'DDDgggggg', 'wwDDDDggw', ' w www w ']
+    for column, top in ((8, 15), (23, 13), (48, 16), (60, 14)):
+        picture(c, top, column, rock, {'g': GREY, 'l': WHITE, 'D': DGREY, 'w': WHITE})
+    over(c, 12, 33, '\\ /  \\\\  / /', BROWN)
+    over(c, 13, 34, '═╩══╦═', BROWN)
+    c.put(10, 30, ' * SPLASH! * ', attr(WHITE, BLACK))
+    c.centre(21, ' What is left of your raft drifts away downstream. ', attr(WHITE, BLACK))
     return plain_box('River Rapids - the bank')
 
 
