@@ -450,10 +450,13 @@ def qarnhors(c):
 
 @screen('QARNRIVR', free=[(1, 1, 5, LAST_COLUMN)])
 def qarnrivr(c):
-    river(c, 7, 23, 30, 54)
-    c.put(22, 40, '▄█▄', attr(BROWN))
-    c.put(23, 41, 'V', attr(BROWN))
-    banner(c, 7, 58, 78, 'River Rapids')
+    # The text takes rows 1 to 5; below, the river as the rapids draw it, a raft waiting on it.
+    ramp(c, 6, 1, 7, LAST_COLUMN, NIGHT_TO_DAY, 5, 8)
+    c.put(8, 1, '▲▄' * 39 + '▲', attr(GREEN))
+    river(c, 9, 20, 30, 54)
+    c.put(18, 40, '▄█▄', attr(BROWN))
+    c.put(19, 41, 'V', attr(BROWN))
+    title_plate(c, 21, 10, 70, 'River Rapids', 'the river below Brenwick')
     return intro_plain('River Rapids', 'the river below Brenwick')
 
 
@@ -465,11 +468,11 @@ def river(c, top, bottom, left, right):
         shift = bend if bend < 4 else 8 - bend
         c.scatter(row, 1, row, left + shift - 2, woods, 0.35)
         c.scatter(row, right + shift + 2, row, 78, woods, 0.35)
-        c.put(row, left + shift, '\\', attr(BROWN))
-        c.put(row, right + shift, '\\', attr(BROWN))
+        c.put(row, left + shift, '\\', attr(BROWN, BLUE))
+        c.put(row, right + shift, '\\', attr(BROWN, BLUE))
         for column in range(left + shift + 1, right + shift):
-            if c.random.random() < 0.12:
-                c.put(row, column, '~', attr(LBLUE))
+            if c.random.random() < 0.08:
+                c.put(row, column, '~', attr(BLUE))
 
 
 @screen('QARNWALL', free=[(1, 1, 5, 62)])
