@@ -21,7 +21,7 @@ from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, 
 from blocks import (block_banner, over, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
                     ramp)
 from pieces import (TITLE, wrap, banner, grass, ground_signs, knight_facing_left,
-                    knight_facing_right, pennants, plain_page, race_horse, range_target, tree)
+                    knight_facing_right, pennants, plain_page, race_horse, range_target)
 
 HERE = pathlib.Path(__file__).resolve().parent
 SCREENS = {}

@@ -1,4 +1,4 @@
-"""Small pictures the screens are put together from: banners, riders, trees, ground, targets."""
+"""Small pictures the screens are put together from: banners, riders, ground, targets."""
 
 import textwrap
 
@@ -26,13 +26,6 @@ def banner(c, top, left, right, title, subtitle=None, border=attr(LBLUE), inside
     if subtitle:
         c.centre(top + 2, subtitle, attr(WHITE, inside), left, right)
     return bottom
-
-
-def tree(c, top, left):
-    """A small tree, 3 columns by 3 rows."""
-    c.put(top, left, '▄█▄', attr(GREEN))
-    c.put(top + 1, left, '███', attr(LGREEN))
-    c.put(top + 2, left + 1, '█', attr(BROWN))
 
 
 def grass(c, row, left, right, density=0.5):
