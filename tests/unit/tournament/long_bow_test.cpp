@@ -177,6 +177,25 @@ TEST_F(LongBowTest, ASpaceWaitingAtTheMarkBeforeTheAimValueIsABullseye) {
   }));
 }
 
+// A game of bullseyes pays its gold once, when it is played: watched from the score menu or checked by
+// the sysop's VERIFY, it plays to the same score and pays nothing.
+TEST_F(LongBowTest, BullseyesPaidWhenPlayedNotWhenPlayedAgain) {
+  ASSERT_TRUE(some_seed([&] {
+    igm().player.gold = kGold;
+    Plan plan{.elevation = [](int sign, int wind) { return elevation_for(sign, wind, true); },
+              .stop_after = [](int aim) { return aim - 4; }};
+    shots.clear();
+    totals.clear();
+    GameRecord record;
+    GameResult result = record_game(EVENT_LONG_BOW, [this, plan] { return archer(plan); }, record);
+    if (shots.empty() || shots[0].elevation == 0) return false;
+    EXPECT_EQ(result.score, 750);
+    EXPECT_EQ(igm().player.gold, kGold + 4 * 500);
+    expect_played_again_for_nothing(EVENT_LONG_BOW, record, result.score);
+    return true;
+  }));
+}
+
 // With an even aim value the X marks the column before it. A space read just after the X was drawn
 // stops the marker one past the aim value: green, 100, never a bullseye.
 TEST_F(LongBowTest, ASpaceReadJustAfterTheXIsNoBullseye) {
