@@ -15,7 +15,18 @@ DARKER = {DGREY: BLACK, LBLUE: BLUE, LGREEN: GREEN, LCYAN: CYAN, LRED: RED, LMAG
 
 
 def _background(c, row, column):
-    return (c.at(row, column)[1] >> 4) & 7
+    """The colour a half-open cell keeps in its open half: what the cell showed most of."""
+    byte, colour = c.at(row, column)
+    fg, bg = colour & 0x0F, (colour >> 4) & 7
+    if byte in (0xB1, 0xB2, 0xDB):  # ▒ ▓ █: the foreground is half or more of the cell
+        return DARKER.get(fg, fg)
+    return bg
+
+
+def over(c, row, column, text, fg):
+    """Text in colour `fg` on the colour each cell showed most of."""
+    for i, ch in enumerate(text):
+        c.put(row, column + i, ch, attr(fg, _background(c, row, column + i)))
 
 
 def pixel_cell(c, row, column, top, bottom):
@@ -108,6 +119,11 @@ FONT = {
     'T': ['###', ' # ', ' # ', ' # ', ' # '],
     'U': ['#  #', '#  #', '#  #', '#  #', ' ## '],
     'W': ['#   #', '#   #', '# # #', '## ##', '#   #'],
+    'G': [' ###', '#   ', '# ##', '#  #', ' ###'],
+    'P': ['### ', '#  #', '### ', '#   ', '#   '],
+    'V': ['#   #', '#   #', '#   #', ' # # ', '  #  '],
+    'X': ['#   #', ' # # ', '  #  ', ' # # ', '#   #'],
+    'Y': ['#   #', ' # # ', '  #  ', '  #  ', '  #  '],
     ' ': ['  ', '  ', '  ', '  ', '  '],
 }
 # The logo's colours by pixel row, light from above: gold to fire.
@@ -177,3 +193,17 @@ def pavilion(width, roof, wall, light, dark, trim=YELLOW, flag=LRED, door=True):
                 row += shade((x // 2) % 2, x < mid + mid // 2)
         rows.append(row)
     return rows, key
+
+
+def block_banner(c, top, left, right, text, subtitle=None):
+    """A title in the block font on a dark plate, the subtitle on the row below it; False (and nothing
+    drawn) when the title is wider than the plate."""
+    width = block_width(text)
+    if width + 1 > right - left + 1:
+        return False
+    bottom = top + (3 if subtitle else 2)
+    c.fill(top, left, bottom, right, ' ', attr(GREY))
+    block_text(c, top, left + (right - left + 1 - width) // 2, text)
+    if subtitle:
+        c.centre(top + 3, subtitle, attr(LCYAN), left, right)
+    return True

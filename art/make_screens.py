@@ -18,11 +18,10 @@ sys.dont_write_bytecode = True  # the checks run from the source tree; leave no 
 
 from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
                     LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
-from blocks import (GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
+from blocks import (block_banner, over, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
                     ramp)
-from pieces import (TITLE, wrap, banner, crowd, grass, ground_signs, knight_facing_left,
-                    knight_facing_right, pennants, plain_page, race_horse, range_target, tent,
-                    text_page, tree)
+from pieces import (TITLE, wrap, banner, grass, ground_signs, knight_facing_left,
+                    knight_facing_right, pennants, plain_page, race_horse, range_target)
 
 HERE = pathlib.Path(__file__).resolve().parent
 SCREENS = {}
@@ -104,31 +103,37 @@ def far_hills(c, row, left, right, colours=(GREEN, CYAN)):
                 pixel_cell(c, cell_row, column, top, bottom)
 
 
+WATER = [(' ', GREY, BLUE), ('░', CYAN, BLUE), ('▒', CYAN, BLUE), ('░', LCYAN, BLUE)]
+
+
 @screen('QARNGAME', free=[(1, 1, 4, 72), (5, 1, 16, 40)])
 def qarngame(c):
-    c.box(5, 43, 24, LAST_COLUMN, attr(LBLUE), title='The Courtyard', title_colour=attr(YELLOW))
-    pennants(c, 6, 44, 78)
-    # The tower of the wall scaling, the butts of the archers, the lists.
-    for row in range(8, 20):
-        c.put(row, 46, '█▓█', attr(GREY))
-    c.put(7, 45, '▄█▄█▄', attr(GREY))
-    c.put(12, 47, '▓', attr(DGREY))
-    for column, rings in ((54, (WHITE, LBLUE, LRED)), (62, (WHITE, LBLUE, LRED))):
-        c.put(13, column, '▄▄▄', attr(rings[0]))
-        c.put(14, column, '█', attr(rings[1]))
-        c.put(14, column + 1, '█', attr(YELLOW))
-        c.put(14, column + 2, '█', attr(rings[1]))
-        c.put(15, column, '▀▀▀', attr(rings[0]))
-        c.put(16, column + 1, '║', attr(BROWN))
-    c.put(10, 70, '╥═╥═╥', attr(BROWN))
-    c.put(11, 70, '║ ║ ║', attr(BROWN))
-    c.put(12, 69, 'Lists', attr(YELLOW))
-    for row in range(17, 24):
-        c.put(row, 44, '▓' * 35, attr(GREEN))
-    grass(c, 18, 44, 78, 0.5)
-    c.put(20, 50, '~≈~≈~≈~≈~≈~≈~≈~≈~≈~≈', attr(LBLUE, GREEN))
-    c.put(21, 56, 'the river', attr(WHITE, GREEN))
-    banner(c, 19, 1, 40, 'The Courtyard', 'where all the events take place')
+    # The courtyard's menu is printed on the left. On the right the grounds by day: the tower of the
+    # wall scaling, the archers' butts, the pavilion by the lists; the river along the bottom.
+    ramp(c, 5, 41, 15, 79, NIGHT_TO_DAY, 3, 9.5)
+    far_hills(c, 13, 41, 79)
+    ramp(c, 15, 1, 24, 79, GRASS, 2.6, 0.2)
+    for row in range(15, 17):
+        for column in range(1, 41):
+            c.cell(row, column, 0x20, attr(GREY))  # the menu's rows stay free
+    tower = ['w w w w ', 'wgwgwgwD', 'wwgggggD', 'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD',
+             'wgggggDD', 'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD', 'wgggggDD', 'wgggggDD',
+             'wgggggDD', 'wggkkgDD', 'wggkkgDD', 'wgggggDD', 'wgggggDD', 'wgggggDD', 'wgggkkDD',
+             'wgggkkDD', 'wgggkkDD', 'DDDDDDDD']
+    picture(c, 6, 43, tower, {'w': WHITE, 'g': GREY, 'D': DGREY, 'k': BLACK})
+    c.put(5, 46, '►', attr(LRED, c.at(5, 46)[1] >> 4))
+    rows, key = ICONS['target']
+    for column in (54, 63):
+        picture(c, 13, column, rows, key)
+        c.put(17, column + 3, '▐▌', attr(BROWN))
+    rows, key = pavilion(9, 4, 3, (YELLOW, BROWN), (LRED, RED), flag=LCYAN)
+    picture(c, 12, 71, [''] + rows, key)
+    c.put(19, 42, '▄▀' * 18 + '▄', attr(LRED, RED))  # the tilt barrier of the lists
+    ramp(c, 21, 1, 22, LAST_COLUMN, WATER, 0, 3)
+    c.box(17, 2, 19, 39, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(18, 'The Courtyard', attr(YELLOW), 2, 39)
+    c.box(23, 20, 25, 60, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(24, 'where all the events take place', attr(LCYAN), 20, 60)
     return plain_box('The Courtyard of the Brenwick Tournament')
 
 
@@ -157,15 +162,18 @@ def qarnscor(c):
     c.put(21, 42, '▀' * 36, attr(BROWN))
     # The herald below the board, sounding his horn, and the ground.
     ramp(c, 22, 1, 24, 79, GRASS, 1.5, 4.5)
-    herald = ['  hh       ',
-              ' hffh      ',
-              '  ff  ggggg',
-              ' rrrrggg   ',
-              ' rRRr      ',
-              ' rRRr      ',
-              ' bbbb      ',
-              ' b  b      ']
-    picture(c, 20, 28, herald, {'h': RED, 'f': YELLOW, 'g': YELLOW, 'r': LRED, 'R': YELLOW, 'b': BROWN})
+    herald = ['    HH       ',
+              '   HHHH      ',
+              '    ss  yYYYY',
+              '   RyRYYY  YY',
+              '   yRyR   RYR',
+              '   RyRy   RYR',
+              '   yRyR    R ',
+              '    bb       ',
+              '    bB       ',
+              '   bb bB     ']
+    picture(c, 20, 27, herald, {'H': MAGENTA, 's': YELLOW, 'y': YELLOW, 'Y': YELLOW, 'R': LRED,
+                                'b': BLUE, 'B': BLUE})
     c.box(20, 1, 23, 27, attr(BROWN), fill=attr(WHITE, BLACK))
     c.centre(21, 'A place earns points:', attr(CYAN), 1, 27)
     c.centre(22, '11 for first, 2 for tenth', attr(YELLOW), 1, 27)
@@ -188,11 +196,12 @@ def planks(c, top, left, bottom, right):
 
 @screen('SCORLIST', rows=5)
 def scorlist(c):
-    # Only a header: the table follows it from row 7.
-    c.box(1, 1, 5, LAST_COLUMN, attr(LBLUE), fill=attr(WHITE, BLUE))
-    pennants(c, 2, 3, 77, BLUE)
-    c.centre(3, TITLE, attr(YELLOW, BLUE))
-    c.centre(4, '~ as the herald has written it ~', attr(WHITE, BLUE))
+    # Only a header: the table follows it from row 7. The herald's board, its plate hung on it.
+    planks(c, 1, 1, 5, LAST_COLUMN)
+    c.box(1, 18, 5, 62, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(2, TITLE, attr(YELLOW), 18, 62)
+    c.centre(3, '~ as the herald has written it ~', attr(WHITE), 18, 62)
+    pennants(c, 4, 20, 60)
     return plain_box(TITLE)
 
 
@@ -220,6 +229,15 @@ def qarninst(c):
 
 # ---------------------------------------------------------------- introductions and instructions
 
+def title_plate(c, top, left, right, title, subtitle):
+    """An event's title in the block font where it fits (without its "The" if need be), else in a framed
+    banner."""
+    short = title[4:] if title.startswith('The ') else title
+    return (block_banner(c, top, left, right, title.upper(), subtitle)
+            or block_banner(c, top, left, right, short.upper(), subtitle)
+            or banner(c, top, left, right, title, subtitle))
+
+
 def intro_plain(title, where):
     return plain_box(f'{title} - {where}')
 
@@ -236,6 +254,12 @@ ICONS = {
                'bbbbbbbb'], {'c': LCYAN, 'b': BLUE}),
     'tower': (['g g g g ', 'gggggggg', 'lggggggd', 'lggkkggd', 'lggkkggd', 'lggggggd', 'lggggggd',
                'lggggggd'], {'g': GREY, 'l': WHITE, 'd': DGREY, 'k': BLACK}),
+    'axe': (['        ', ' wwg    ', 'wwwgbb  ', 'wwwg bb ', ' wwg  bb', '       b', '        ',
+             '        '], {'w': WHITE, 'g': GREY, 'b': BROWN}),
+    'bow': (['        ', '  b     ', ' b  w   ', 'b  wwwwy', 'b  wwwwy', ' b  w   ', '  b     ',
+             '        '], {'b': BROWN, 'w': GREY, 'y': YELLOW}),
+    'crossbow': (['        ', ' b      ', ' bgggggw', 'bbbbbbb ', ' bgggggw', ' b      ', '        ',
+                  '        '], {'b': BROWN, 'g': GREY, 'w': WHITE}),
 }
 # The key names an instruction page shows bright.
 KEY_WORD = re.compile(r'\bSPACEBAR\b|(?<![\w,])[0-9](?!\w)|\bA(?= and L)|(?<=A and )L\b|\bQ\b')
@@ -276,8 +300,8 @@ def heading_page(c, title, paragraphs, icon, footer, keys=None, bottom=24, lit=T
     carry no words (a box opens there), only a rope of pennants."""
     ramp(c, 1, 1, 3, LAST_COLUMN, NIGHT_TO_DAY, 0.5, 6.5)
     rows, key = ICONS[icon]
-    for column in (3, 70):
-        picture(c, 1, column, rows[1:7], key)
+    picture(c, 1, 3, rows[1:7], key)
+    picture(c, 1, 70, [row.ljust(8)[::-1] for row in rows[1:7]], key)  # the right one faces left
     c.box(1, 14, 3, 66, attr(BROWN), fill=attr(WHITE, BLACK))
     c.centre(2, title, attr(YELLOW), 14, 66)
     c.box(4, 1, bottom, LAST_COLUMN, attr(BLUE))
@@ -356,7 +380,7 @@ instructions('BOWINST', 'How to Shoot the Long Bow', [
     'it stops two places past the last mark you saw.',
     'The practice shot does not count, though its bullseye still pays. A screen reader hears the '
     'meter as R, Y and G.'],
-    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round', 'target')
+    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round', 'bow')
 
 instructions('CROSINST', 'How to Shoot the Crossbow', [
     'Novice or expert: shoot as many targets as you can in 60 seconds.',
@@ -365,7 +389,7 @@ instructions('CROSINST', 'How to Shoot the Crossbow', [
     'A white target (^) is worth 100 points, a brown one (#) 50 and a black one (*) 10. Novice '
     'targets stand still and jump to new places from time to time; expert targets wander about. '
     'After every hit they all move.'],
-    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round', 'target')
+    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round', 'crossbow')
 
 instructions('AXEINST', 'How to Throw the Axe', [
     'Five throws at 25, 50 or 75 feet.',
@@ -374,46 +398,65 @@ instructions('AXEINST', 'How to Throw the Axe', [
     'The rings of the target are centred on its middle row, and the farther away you stand the '
     'narrower they are. The wind changes how fast the axe drops. A bullseye is worth 50 points '
     'and a bonus of 50 gold at 25 feet, 250 at 50 feet and 500 at 75 feet.'],
-    'Keys:  any key throws,  Q at a prompt ends the round', 'target')
+    'Keys:  any key throws,  Q at a prompt ends the round', 'axe')
 
 
 @screen('QARNJOUS', free=[(8, 1, 9, 40), (18, 1, 18, 70)],
         checks=[('the introduction panel is black on cyan', cells_are(10, 1, 17, 33, attr(BLACK, CYAN)))])
 def qarnjous(c):
     # Rows 10 to 17: the text is printed black on cyan onto this panel; row 18: the question.
-    banner(c, 1, 1, LAST_COLUMN, 'The Joust', 'at the lists of Brenwick')
+    ramp(c, 1, 1, 3, LAST_COLUMN, NIGHT_TO_DAY, 0, 1.5)
+    ramp(c, 4, 1, 5, LAST_COLUMN, NIGHT_TO_DAY, 2.5, 7)
+    width = block_width('THE JOUST')
+    block_text(c, 1, (LAST_COLUMN - width) // 2 + 1, 'THE JOUST')
+    c.centre(4, ' at the lists of Brenwick ', attr(WHITE))
     pennants(c, 6, 1, 78)
     c.fill(10, 1, 17, 33, ' ', attr(BLACK, CYAN))
     knight_facing_right(c, 11, 40)
     knight_facing_left(c, 11, 62)
     c.put(14, 38, '▀' * 41, attr(BROWN))
-    crowd(c, 20, 1, 22, 78)
+    ramp(c, 15, 34, 17, LAST_COLUMN, GRASS, 3, 0.5)
+    stands(c, 19, 1, 20, 78, dim=True, rail=False)
+    stands(c, 21, 1, 23, 78)
     c.centre(24, 'The crowd roars as the knights take their places', attr(YELLOW))
     return intro_plain('The Joust', 'the lists of Brenwick')
 
 
 @screen('QARNHORS', free=[(1, 1, 7, LAST_COLUMN)])
 def qarnhors(c):
-    c.put(9, 1, '▄' * 79, attr(GREEN))
-    for column in range(4, 76, 12):
-        tree(c, 10, column)
-    c.fill(13, 1, 16, 79, ' ', attr(BLACK))
-    race_horse(c, 14, 20)
-    race_horse(c, 14, 45)
-    c.put(13, 66, '< ', attr(LRED))
-    c.put(14, 66, ' |', attr(YELLOW))
-    ground_signs(c, 16, 1, 79)
-    crowd(c, 18, 1, 19, 78)
-    banner(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
+    # The text takes rows 1 to 7. Below: two riders at the gallop past the woods toward the finish post.
+    ramp(c, 8, 1, 11, LAST_COLUMN, NIGHT_TO_DAY, 4, 8.5)
+    far_hills(c, 10, 1, LAST_COLUMN)
+    ramp(c, 12, 1, 16, LAST_COLUMN, GRASS, 2.6, 0.4)
+    horse = ['          ww    ',
+             '         wrrw   ',
+             '          rr hh ',
+             '   HHHHHHHHHHhhH',
+             ' t HHHHHHHHHHH h',
+             't  HHHHHHHHHH   ',
+             '   HH  HH HH    ',
+             '  H   H    H    ',
+             ' H     H    H   ']
+    for column, (coat, cloth) in ((12, (BROWN, LBLUE)), (40, (DGREY, LRED))):
+        key = {'w': WHITE, 'r': cloth, 'H': coat, 'h': coat, 't': coat}
+        picture(c, 11, column, horse, key)
+    post = ['rw', 'wr', 'rw', 'wr', 'rw', 'wr', 'rw', 'wr', 'yy']
+    picture(c, 12, 66, post, {'r': LRED, 'w': WHITE, 'y': YELLOW})
+    ground_signs(c, 17, 1, 79)
+    people(c, 18, 1, 19, 78)
+    title_plate(c, 21, 10, 70, 'The Horse Race', '500 strides against the clock')
     return intro_plain('The Horse Race', 'the track of Brenwick')
 
 
 @screen('QARNRIVR', free=[(1, 1, 5, LAST_COLUMN)])
 def qarnrivr(c):
-    river(c, 7, 23, 30, 54)
-    c.put(22, 40, '▄█▄', attr(BROWN))
-    c.put(23, 41, 'V', attr(BROWN))
-    banner(c, 7, 58, 78, 'River Rapids')
+    # The text takes rows 1 to 5; below, the river as the rapids draw it, a raft waiting on it.
+    ramp(c, 6, 1, 7, LAST_COLUMN, NIGHT_TO_DAY, 5, 8)
+    c.put(8, 1, '▲▄' * 39 + '▲', attr(GREEN))
+    river(c, 9, 20, 30, 54)
+    c.put(18, 40, '▄█▄', attr(BROWN))
+    c.put(19, 41, 'V', attr(BROWN))
+    title_plate(c, 21, 10, 70, 'River Rapids', 'the river below Brenwick')
     return intro_plain('River Rapids', 'the river below Brenwick')
 
 
@@ -425,11 +468,11 @@ def river(c, top, bottom, left, right):
         shift = bend if bend < 4 else 8 - bend
         c.scatter(row, 1, row, left + shift - 2, woods, 0.35)
         c.scatter(row, right + shift + 2, row, 78, woods, 0.35)
-        c.put(row, left + shift, '\\', attr(BROWN))
-        c.put(row, right + shift, '\\', attr(BROWN))
+        c.put(row, left + shift, '\\', attr(BROWN, BLUE))
+        c.put(row, right + shift, '\\', attr(BROWN, BLUE))
         for column in range(left + shift + 1, right + shift):
-            if c.random.random() < 0.12:
-                c.put(row, column, '~', attr(LBLUE))
+            if c.random.random() < 0.08:
+                c.put(row, column, '~', attr(BLUE))
 
 
 @screen('QARNWALL', free=[(1, 1, 5, 62)])
@@ -461,14 +504,14 @@ def qarnwall(c):
     # The sky and the town on the left, the crowd at the tower's foot.
     for row, column, width in ((7, 4, 9), (9, 22, 7), (8, 45, 11)):
         cloud(c, row, column, width)
-    banner(c, 12, 4, 44, 'Wall Scaling', 'the tower of Brenwick')
+    title_plate(c, 12, 2, 61, 'Wall Scaling', 'the tower of Brenwick')
     for column, height, colour in ((48, 3, RED), (54, 2, BROWN)):
         top = 19 - height
         c.put(top, column, '▄██▄', attr(colour))
         for row in range(top + 1, 20):
             c.put(row, column, '████', attr(colour))
         c.put(top + 1, column + 1, '■■', attr(YELLOW, colour))
-    crowd(c, 20, 1, 22, 62)
+    people(c, 20, 1, 22, 62)
     c.put(19, 30, '\\☻/  \\☺/  ☺', attr(YELLOW))  # the crowd points up at the climber
     c.fill(23, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
     c.scatter(23, 1, 24, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.2)
@@ -511,59 +554,57 @@ def qarnsbow(c):
         c.put(19, column + 1, '/ \\', attr(YELLOW, BLUE))
     c.fill(20, 1, 20, 61, '▀', attr(GREEN, BLUE))
     c.fill(20, 71, 20, 79, '▄', attr(GREEN))
-    banner(c, 21, 8, 54, 'The Short Bow', 'at the pigeon tower')
+    title_plate(c, 21, 8, 54, 'The Short Bow', 'at the pigeon tower')
     grass(c, 22, 57, 79, 0.6)
     return intro_plain('The Short Bow', 'the pigeon tower')
 
 
 @screen('QARNBOW', free=[(1, 1, 6, 76)])
 def qarnbow(c):
-    # The text and the question take rows 1 to 6. Below: the long range, an archer drawing the long bow
-    # on the left, the arrow's arc over the field to the target far off, the wind sock between.
+    # The text and the question take rows 1 to 6. Below: the long range at dusk, an archer drawing the
+    # long bow on the left, the arrow's arc over the field to the target far off, the wind sock between.
+    ramp(c, 7, 1, 8, LAST_COLUMN, NIGHT_TO_DAY, 5, 8)
+    ramp(c, 10, 1, 16, LAST_COLUMN, GRASS, 2.4, 1.2)
     for column in range(1, 80):
         d = min(abs(column - top) for top in (12, 33, 58))
         if d <= 2:
-            c.put(7, column, '▄', attr(DGREY))
-        c.put(8, column, '█' if d <= 4 else '▄', attr(DGREY if d <= 6 else GREEN))
+            over(c, 7, column, '▄' if d == 2 else '█', CYAN if d == 2 else GREEN)
+        over(c, 8, column, '█' if d <= 4 else '▓' if d <= 6 else '▄', GREEN)
     c.scatter(9, 1, 9, 79, [('♣', attr(LGREEN, GREEN)), ('♠', attr(GREEN, GREEN) | 0x08)], 0.4)
     for column in range(1, 80):
-        if c.at(9, column)[0] == 0x20:
-            c.put(9, column, ' ', attr(GREEN, GREEN))
+        if c.at(9, column)[0] != 0x05 and c.at(9, column)[0] != 0x06:
+            c.put(9, column, '░', attr(LGREEN, GREEN))
     # The archer, the long bow drawn: the bow's limbs above and below the hand, the string to the chin.
-    c.put(12, 7, '┐', attr(BROWN))
-    c.put(13, 4, '☺', attr(YELLOW))
-    c.put(13, 7, '│', attr(BROWN))
-    c.put(14, 3, '▐█', attr(LBLUE))
-    c.put(14, 5, '══', attr(YELLOW))
-    c.put(14, 7, '┤', attr(BROWN))
-    c.put(15, 7, '│', attr(BROWN))
-    c.put(15, 3, '▐█', attr(LBLUE))
-    c.put(16, 7, '┘', attr(BROWN))
-    c.put(16, 3, '/ \\', attr(BROWN))
+    over(c, 12, 7, '┐', BROWN)
+    over(c, 13, 4, '☺', YELLOW)
+    over(c, 13, 7, '│', BROWN)
+    over(c, 14, 3, '▐█', LBLUE)
+    over(c, 14, 5, '══', YELLOW)
+    over(c, 14, 7, '┤', BROWN)
+    over(c, 15, 7, '│', BROWN)
+    over(c, 15, 3, '▐█', LBLUE)
+    over(c, 16, 7, '┘', BROWN)
+    over(c, 16, 3, '/ \\', BROWN)
     # The arrow's arc: up from the bow and down onto the target.
     arc = [(14, 8), (13, 11), (12, 15), (11, 20), (11, 26), (10, 32), (10, 38), (10, 44), (11, 50), (11, 56),
            (12, 61), (13, 65)]
     for row, column in arc:
-        c.put(row, column, '∙', attr(YELLOW))
-    c.put(13, 66, '►', attr(WHITE))
+        over(c, row, column, '∙', YELLOW)
+    over(c, 13, 66, '►', WHITE)
     # The target on its stand, far down the range.
-    c.put(12, 70, '▄███▄', attr(WHITE))
-    c.put(13, 70, '█', attr(WHITE))
-    c.put(13, 71, '█', attr(LBLUE))
-    c.put(13, 72, '█', attr(LRED))
-    c.put(13, 73, '█', attr(LBLUE))
-    c.put(13, 74, '█', attr(WHITE))
-    c.put(14, 70, '▀███▀', attr(WHITE))
-    c.put(15, 72, '║', attr(BROWN))
-    c.put(16, 71, '/ \\', attr(BROWN))
+    rows, key = ICONS['target']
+    picture(c, 11, 69, rows[1:7], key)
+    over(c, 14, 72, '║', BROWN)
+    over(c, 15, 72, '║', BROWN)
+    over(c, 16, 71, '/ \\', BROWN)
     # The wind sock on its pole, blowing toward the target.
     for row in range(11, 17):
-        c.put(row, 40, '╞' if row == 11 else '│', attr(GREY))
+        over(c, row, 40, '╞' if row == 11 else '│', GREY)
     for i, colour in enumerate((WHITE, LRED, WHITE, LRED)):
-        c.put(11, 41 + i, '▀▄'[i % 2], attr(colour))
-    grass(c, 17, 1, 79, 0.7)
-    crowd(c, 18, 1, 19, 79)
-    banner(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
+        over(c, 11, 41 + i, '▀▄'[i % 2], colour)
+    ramp(c, 17, 1, 17, LAST_COLUMN, GRASS, 0.5, 0.5)
+    people(c, 18, 1, 19, 79)
+    title_plate(c, 20, 15, 65, 'The Long Bow', 'mind the wind')
     c.centre(25, 'One shot for practice, three that count - a bullseye pays 500 gold', attr(YELLOW))
     return intro_plain('The Long Bow', 'the long range')
 
@@ -579,8 +620,7 @@ def crossbow(c):
     # The range: its fence, the blue field, three straw butts on their stands and the backstop.
     c.put(9, 1, '┬──' * 26 + '┬', attr(BROWN))
     c.fill(10, 1, 19, LAST_COLUMN, ' ', attr(GREY, BLUE))
-    for row in range(10, 20):
-        c.put(row, 76, '▒▓▒▓' if row % 2 else '▓▒▓▒', attr(YELLOW, BROWN))
+    straw_bales(c, 10, 19, 76, LAST_COLUMN)
     for (top, column), (mark, colour, _) in zip(((10, 60), (12, 48), (14, 66)), TARGET_KINDS):
         straw_butt(c, top, column, mark, colour)
     # The caller, kneeling with the crossbow levelled, and a bolt on its way.
@@ -597,14 +637,25 @@ def crossbow(c):
     c.put(14, 16, '-  -  -  -  -  -  - ─►', attr(LCYAN, BLUE))
     c.scatter(17, 14, 19, 74, [('"', attr(GREEN, BLUE)), (',', attr(LGREEN, BLUE))], 0.12)
     c.fill(20, 1, 20, LAST_COLUMN, '▀', attr(BLUE, GREEN))
-    crowd(c, 21, 1, 24, 13)
-    crowd(c, 21, 67, 24, LAST_COLUMN)
-    banner(c, 21, 15, 65, 'The Crossbow', 'sixty seconds at the butts')
+    people(c, 21, 1, 24, 13)
+    people(c, 21, 67, 24, LAST_COLUMN)
+    title_plate(c, 21, 15, 65, 'The Crossbow', 'sixty seconds at the butts')
     return intro_plain('The Crossbow', 'the butts')
 
 
 # The crossbow's targets by slot: the glyph, its colour on the blue field, the points of a hit.
 TARGET_KINDS = (('^', WHITE, 100), ('#', BROWN, 50), ('*', BLACK, 10))
+
+
+def straw_bales(c, top, bottom, left, right):
+    """A backstop of straw bales, lit from the left, bound every third row."""
+    light = '▓▓▒▒░░'
+    for row in range(top, bottom + 1):
+        if row % 3 == 1:
+            c.put(row, left, '─' * (right - left + 1), attr(RED, BROWN))
+        else:
+            c.put(row, left, light[:right - left + 1] if row % 3 else light[1:right - left + 2],
+                  attr(YELLOW, BROWN))
 
 
 def straw_butt(c, top, column, mark, colour):
@@ -636,8 +687,8 @@ def qarnaxe(c):
     c.put(15, 67, '/     \\', attr(BROWN))
     c.put(16, 1, '▀' * 79, attr(GREEN))
     grass(c, 17, 1, 79, 0.4)
-    crowd(c, 18, 1, 19, 79)
-    banner(c, 21, 15, 65, 'Axe Throwing', '25, 50 and 75 feet')
+    people(c, 18, 1, 19, 79)
+    title_plate(c, 21, 10, 70, 'Axe Throwing', '25, 50 and 75 feet')
     return intro_plain('Axe Throwing', 'the throwing range')
 
 
@@ -698,7 +749,17 @@ def the_lists(c):
     stands(c, 16, 1, 18, 78)
 
 
-def stands(c, top, left, bottom, right, dim=False):
+def people(c, top, left, bottom, right):
+    """A crowd over the rows given: tiers of heads over tunics, the back tiers dim, a rail under the
+    last when a row is left for it."""
+    for row in range(top, bottom, 2):
+        front = row + 3 > bottom
+        stands(c, row, left, row + 1, right, dim=not front, rail=False)
+    if (bottom - top + 1) % 2:
+        c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW, BROWN))
+
+
+def stands(c, top, left, bottom, right, dim=False, rail=True):
     """People in the stands: a row of heads over a row of tunics, then the stand's rail; far stands
     `dim`, in the darker colours."""
     skins = [YELLOW, BROWN, LRED, YELLOW, WHITE] if not dim else [BROWN, GREY, RED]
@@ -710,7 +771,8 @@ def stands(c, top, left, bottom, right, dim=False):
             c.put(top + 1, column, '▀' if c.random.random() < 0.5 else '█', attr(tunic & 7 if dim else tunic, BROWN))
         else:
             c.put(top + 1, column, '▒', attr(BROWN))
-    c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW if not dim else BROWN, BROWN if not dim else BLACK))
+    if rail:
+        c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW if not dim else BROWN, BROWN if not dim else BLACK))
 
 
 RIDERS = [
@@ -749,21 +811,20 @@ def jousstrt(c):
         checks=[('scenery fills rows 4 to 7', lambda c: all(
                     any(not c.blank(r, k) for k in range(1, 76)) for r in range(4, 8))),
                 ('the ground strip is row 10',
-                 lambda c: all(c.at(10, k)[0] in (0x20, ord('^')) for k in range(1, 76)))])
+                 lambda c: all(c.at(10, k)[0] in (0x20, ord('^')) for k in range(1, 76))),
+                ('the scenery ends in the column its ten scrolls repeat',
+                 lambda c: all(c.at(r, k) == c.at(r, 75) for r in range(4, 8) for k in range(65, 75)))])
 def horsback(c):
     c.centre(1, 'The Horse Race', attr(YELLOW))
     c.centre(2, 'A and L to gallop  -  Q ends the race', attr(CYAN))
+    rolling_land(c, 75, 64, (8, 26, 47))
     for column in range(1, 76):
-        height = (column // 6) % 4
-        c.put(4, column, '▄' if height == 3 else ' ', attr(DGREY))
-        c.put(5, column, '█' if height >= 2 else '▄', attr(DGREY if height == 3 else GREEN))
-        if column % 7 in (0, 3):
-            c.put(6, column, '♣' if column % 2 else '♠', attr(LGREEN if column % 3 else GREEN))
-        c.put(7, column, '┬' if column % 4 == 0 else '─', attr(BROWN))
+        # The rail along the track, its posts every fourth column up to the meadow it runs into.
+        c.put(7, column, '┬' if column % 4 == 0 and column < 64 else '─', attr(BROWN))
     race_horse(c, 8, 30)
     ground_signs(c, 10, 1, 75)
     c.put(11, 1, '═' * 75, attr(BROWN))
-    crowd(c, 13, 1, 15, 78)
+    people(c, 13, 1, 15, 78)
     c.box(18, 10, 22, 70, attr(LBLUE))
     c.centre(19, 'Press A and L in turn to drive your horse on.', attr(WHITE), 10, 70)
     c.centre(20, 'A wrong key brings him back to a trot.', attr(CYAN), 10, 70)
@@ -779,11 +840,16 @@ def sibl0001(c):
     # The lines of the river follow this picture from the bottom row and scroll it away: the banks and
     # the raft stand where the first line puts them; the banks brown on blue as the game draws them, the
     # water between them black, as the lines leave it.
-    banner(c, 1, 15, 65, 'River Rapids', '4 steers left  -  6 steers right')
-    for column, peak in ((3, 4), (10, 3), (68, 3), (74, 4)):
-        for row in range(peak, 6):
-            width = 2 * (row - peak) + 1
-            c.put(row, column - (row - peak), '▲' * width if row == peak else '█' * width, attr(DGREY))
+    ramp(c, 1, 1, 4, LAST_COLUMN, NIGHT_TO_DAY, 1, 7)
+    c.put(5, 1, '▲▄' * 39 + '▲', attr(GREEN))  # the far edge of the woods
+    peak = ['      w       ', '     wwW      ', '    wwgGD     ', '   wggggDD    ', '  lggggggDD   ',
+            ' lgggggggDDD  ', 'lggggggggDDDD ', 'gggggggggDDDDD', 'gggggggggDDDDD', 'gggggggggDDDDD']
+    key = {'w': WHITE, 'W': GREY, 'l': GREY, 'g': DGREY, 'G': DGREY, 'D': BLACK}
+    for column in (1, 9, 57, 66):
+        picture(c, 1, column, peak, key)
+    c.box(1, 22, 4, 57, attr(LBLUE), fill=attr(WHITE, BLACK))
+    c.centre(2, 'River Rapids', attr(YELLOW), 22, 57)
+    c.centre(3, '4 steers left  -  6 steers right', attr(WHITE), 22, 57)
     woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN)),
              ('▲', attr(GREEN))]
     ripples = [('~', attr(BLUE)), ('≈', attr(LBLUE)), ('∙', attr(CYAN))]
@@ -805,14 +871,14 @@ def sibl0001(c):
 @screen('SIBL0030', free=[(1, 1, 4, 50)])
 def sibl0030(c):
     c.box(6, 1, 23, LAST_COLUMN, attr(LBLUE), fill=attr(LBLUE, BLUE))
-    c.scatter(7, 2, 22, 78, [('~', attr(LBLUE, BLUE)), ('≈', attr(LCYAN, BLUE))], 0.15)
-    for column, top in ((10, 15), (25, 13), (50, 16), (62, 14)):
-        c.put(top, column, '▄██▄', attr(DGREY, BLUE))
-        c.put(top + 1, column - 1, '▄████▄', attr(DGREY, BLUE))
-    c.put(12, 33, '\\ /  \\\\  / /', attr(BROWN, BLUE))
-    c.put(13, 34, '═╩══╦═', attr(BROWN, BLUE))
-    c.put(10, 30, '* SPLASH! *', attr(WHITE, BLUE))
-    c.centre(21, 'What is left of your raft drifts away downstream.', attr(WHITE, BLUE))
+    ramp(c, 7, 2, 22, 78, WATER, 0.3, 2.2)
+    rock = ['  ggggl  ', ' ggggggll', 'DDggggggl', 'DDDgggggg', 'wwDDDDggw', ' w www w ']
+    for column, top in ((8, 15), (23, 13), (48, 16), (60, 14)):
+        picture(c, top, column, rock, {'g': GREY, 'l': WHITE, 'D': DGREY, 'w': WHITE})
+    over(c, 12, 33, '\\ /  \\\\  / /', BROWN)
+    over(c, 13, 34, '═╩══╦═', BROWN)
+    c.put(10, 30, ' * SPLASH! * ', attr(WHITE, BLACK))
+    c.centre(21, ' What is left of your raft drifts away downstream. ', attr(WHITE, BLACK))
     return plain_box('River Rapids - the bank')
 
 
@@ -830,11 +896,14 @@ def tower_face(c, top, bottom):
         c.put(row, 47, '▌', attr(DGREY))
 
 
-def cloud(c, row, column, width, colour=WHITE, shade=GREY, bg=BLACK):
-    """A small cloud, two rows: a bright top and a grey underside."""
-    c.put(row, column + 1, '▄' * (width - 2), attr(colour, bg))
-    c.put(row + 1, column, '▀' * width, attr(shade, bg))
-    c.put(row + 1, column + 1, '█' * (width - 2), attr(colour, bg))
+def cloud(c, row, column, width, colour=WHITE, shade=GREY, bg=None):
+    """A small cloud, two rows: a rounded bright top and a grey underside, over whatever sky is drawn
+    (or on `bg`)."""
+    if bg is not None:
+        c.fill(row, column, row + 1, column + width - 1, ' ', attr(GREY, bg))
+    top = ' ' * 2 + 'w' * (width - 4) + ' ' * 2
+    rows = [' ' * 3 + 'w' * (width - 6), top, 'w' * width, 'g' + 'w' * (width - 3) + 'gg']
+    picture(c, row, column, rows, {'w': colour, 'g': shade})
 
 
 WALL_FACE = [
@@ -850,12 +919,15 @@ def wallback(c):
     # Row 1 left of the tower is the status line. The tower rises through the whole screen; around it
     # the sky over Brenwick, the town's roofs far below and the crowd at the tower's foot.
     tower_face(c, 1, 23)
+    ramp(c, 2, 1, 20, 30, NIGHT_TO_DAY, 3, 10)
+    ramp(c, 1, 48, 23, LAST_COLUMN, NIGHT_TO_DAY, 3, 10)
     for row, column, width in ((3, 4, 9), (7, 17, 7), (11, 3, 11), (8, 51, 7), (12, 66, 11)):
         cloud(c, row, column, width)
     for row, column in ((2, 22), (5, 14), (7, 71), (10, 57), (14, 24)):
-        c.put(row, column, 'v', attr(DGREY) | 0x08)
-    banner(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
-    c.box(16, 50, 23, 78, attr(BROWN), title='The marshall says', title_colour=attr(YELLOW))
+        c.put(row, column, 'v', attr(DGREY, c.at(row, column)[1] >> 4))
+    title_plate(c, 2, 52, 78, 'Wall Scaling', 'the tower of Brenwick')
+    c.box(16, 50, 23, 78, attr(BROWN), fill=attr(WHITE, BLACK), title='The marshall says',
+          title_colour=attr(YELLOW))
     for row, (key, text) in enumerate((('8', 'climbs the tower'), ('4 6', 'step left and right'),
                                        ('Q', 'ends the climb')), 17):
         c.put(row, 52, key, attr(YELLOW))
@@ -867,13 +939,13 @@ def wallback(c):
     # Roofs of the town to the left of the tower, lamps lit, and the crowd looking up.
     for column, height, colour in ((2, 3, RED), (8, 2, BROWN), (13, 4, RED), (20, 2, BROWN), (25, 3, RED)):
         top = 20 - height
-        c.put(top, column, '▄██▄', attr(colour))
+        c.put(top, column, '▄██▄', attr(colour, c.at(top, column)[1] >> 4))
         for row in range(top + 1, 21):
             c.put(row, column, '████', attr(colour))
             if row == top + 1:
                 c.put(row, column + 1, '■■', attr(YELLOW, colour))
         c.put(20, column + 1, '▐▌', attr(DGREY, colour))
-    crowd(c, 21, 1, 23, 29)
+    people(c, 21, 1, 23, 29)
     c.fill(24, 1, 25, LAST_COLUMN, '▓', attr(GREEN))
     c.scatter(24, 1, 25, LAST_COLUMN, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN))], 0.15)
     c.fill(24, 31, 24, 47, '▀', attr(DGREY, GREEN))
@@ -946,6 +1018,24 @@ def sbowback(c):
     return plain_box('The Short Bow', ['4, 5 and 6 shoot, Q ends the round.'])
 
 
+def rolling_land(c, right, meadow_from, peaks):
+    """Rows 4 to 6 of a scrolling band: far hills at `peaks` with woods at their feet, then from column
+    `meadow_from` to `right` the meadow the band repeats as it scrolls (its last column comes in again
+    and again), so the land that comes in joins the land that was there."""
+    for column in range(1, right + 1):
+        meadow = column >= meadow_from
+        d = min(abs(column - top) for top in peaks)
+        if meadow or d > 5:
+            c.put(5, column, '▄', attr(GREEN))
+        else:
+            if d <= 2:
+                c.put(4, column, '▄' if d == 2 else '█', attr(CYAN if d == 2 else GREEN))
+            c.put(5, column, '█' if d <= 3 else '▓', attr(GREEN))
+        tree = not meadow and column % 6 in (1, 2)
+        c.put(6, column, '♣' if tree else '░',
+              attr(LGREEN if column % 4 else BROWN, GREEN) if tree else attr(LGREEN, GREEN))
+
+
 def bow_range_checks():
     def band_right_end_plain(c):
         # The band's copies bring column 75 of rows 4 to 7 in again and again: it must be plain land.
@@ -973,19 +1063,8 @@ def bowback(c):
     c.put(1, 58, '─ The Long Bow ─', attr(YELLOW))
     cloud(c, 2, 48, 8)
     cloud(c, 2, 20, 6)
+    rolling_land(c, 75, 58, (7, 23, 40))
     for column in range(1, 76):
-        # Far hills and woods; from column 58 on the meadow the band brings in from the right as it
-        # scrolls (it repeats its column 75), so the land that comes in joins the land that was there.
-        meadow = column >= 58
-        d = min(abs(column - top) for top in (7, 23, 40))
-        if meadow or d > 5:
-            c.put(5, column, '▄', attr(GREEN))
-        else:
-            if d <= 2:
-                c.put(4, column, '▄' if d == 2 else '█', attr(CYAN if d == 2 else GREEN))
-            c.put(5, column, '█' if d <= 3 else '▓', attr(GREEN))
-        tree = not meadow and column % 6 in (1, 2)
-        c.put(6, column, '♣' if tree else '░', attr(LGREEN if column % 4 else BROWN, GREEN) if tree else attr(LGREEN, GREEN))
         c.put(7, column, '▓', attr(LGREEN, GREEN))
         # Posts on the even columns: the first the flight brings in at column 75 is a post.
         c.put(8, column, '┤' if column % 2 == 0 else '─', attr(BROWN if column % 3 else DGREY))
@@ -1028,9 +1107,9 @@ def crosback(c):
     blue_field(c, 2, 19, 73)
     for row in range(2, 20):
         c.put(row, 74, '▐', attr(BROWN, BLUE))
-        c.put(row, 75, '▒▓▒▓▒' if row % 2 else '▓▒▓▒▓', attr(YELLOW, BROWN))
+    straw_bales(c, 2, 19, 75, LAST_COLUMN)
     c.put(20, 1, '▀' * 79, attr(BLUE, GREEN))
-    c.fill(21, 1, 24, LAST_COLUMN, '▓', attr(GREEN))
+    ramp(c, 21, 1, 24, LAST_COLUMN, GRASS, 0.2, 1.8)
     c.box(21, 2, 24, 44, attr(LBLUE), fill=attr(WHITE, BLUE))
     c.centre(22, '8 moves up    2 moves down', attr(WHITE, BLUE), 2, 44)
     c.centre(23, 'SPACEBAR fires    Q ends the round', attr(WHITE, BLUE), 2, 44)
@@ -1039,7 +1118,8 @@ def crosback(c):
         c.put(22, column, mark, attr(colour, BLUE))
         c.put(22, column + 2, str(points), attr(WHITE, BLUE))
     c.centre(23, 'points a hit', attr(LCYAN, BLUE), 46, 64)
-    crowd(c, 21, 66, 24, LAST_COLUMN)
+    stands(c, 21, 66, 23, LAST_COLUMN)
+    stands(c, 23, 66, 25, LAST_COLUMN)
     return plain_box('The Crossbow', ['8 up, 2 down, SPACEBAR fires, Q ends the round.'])
 
 
@@ -1123,18 +1203,22 @@ def zep0005(c):
 
 @screen('ZEP_0006')
 def zep0006(c):
-    c.scatter(1, 1, 6, LAST_COLUMN, [('.', attr(WHITE)), ('*', attr(DGREY)), ('.', attr(GREY))], 0.04)
-    c.put(3, 66, '▄██▄', attr(WHITE))
-    c.put(4, 65, '██████', attr(WHITE))
-    c.put(5, 66, '▀██▀', attr(WHITE))
-    c.put(7, 30, '▄▄████████▄▄', attr(GREY))
+    ramp(c, 1, 1, 18, LAST_COLUMN, NIGHT_TO_DAY, 0, 3.2)
+    for row, column in ((2, 10), (4, 23), (3, 47), (6, 58), (2, 71), (5, 5), (7, 40)):
+        over(c, row, column, '∙', WHITE)
+    moon = ['  wwww  ', ' wwwwgw ', 'wwwwwwgg', 'wwgwwwgg', 'wwwwwwgg', ' wwwwgg ', '  gggg  ']
+    picture(c, 2, 64, moon, {'w': WHITE, 'g': GREY})
+    stone = ['    llggggggD    ', '  llgggggggggDD  ', ' llgggggggggggDD ', ' lgggggggggggggD ']
+    picture(c, 6, 28, stone, {'l': WHITE, 'g': GREY, 'D': DGREY})
     for row in range(8, 19):
-        c.put(row, 29, '██████████████', attr(GREY))
+        c.put(row, 29, '▐', attr(WHITE, GREY))
+        c.fill(row, 30, row, 42, ' ', attr(GREY, GREY))
+        c.put(row, 43, '▒', attr(DGREY, GREY))
     for row, text in ((10, 'R.I.P.'), (12, 'Here lies a'), (13, 'brave warrior')):
-        c.centre(row, text, attr(BLACK, GREY), 29, 42)
-    c.centre(15, '─┼─', attr(DGREY, GREY), 29, 42)
-    c.fill(19, 1, 21, LAST_COLUMN, '▓', attr(GREEN))
-    c.scatter(19, 1, 21, LAST_COLUMN, [('♣', attr(LGREEN, GREEN)), ('"', attr(YELLOW, GREEN))], 0.1)
+        c.centre(row, text, attr(BLACK, GREY), 29, 43)
+    c.centre(15, '─┼─', attr(DGREY, GREY), 29, 43)
+    ramp(c, 19, 1, 21, LAST_COLUMN, GRASS, 2.5, 0.5)
+    c.put(19, 29, '▀' * 15, attr(DGREY, GREEN))
     c.centre(23, 'Your strength leaves you, and the world grows dark...', attr(LRED))
     c.centre(24, 'Press any key', attr(DGREY) | 0x08)
     return plain_box('Your strength leaves you, and the world grows dark...', ['Press any key.'])
@@ -1145,16 +1229,32 @@ def zep0007(c):
     # The reagents are listed at columns 4 and 53 of rows 3 to 17; the formula is asked from row 20.
     c.box(1, 1, 18, LAST_COLUMN, attr(MAGENTA) | 0x08, title='The Enchantress\'s Table',
           title_colour=attr(YELLOW))
-    c.put(5, 37, '*  .  *', attr(LCYAN))
-    c.put(6, 35, '.  ~  ~  .', attr(LMAGENTA))
-    c.put(7, 36, '~ ~~~~ ~', attr(LGREEN))
-    c.put(8, 33, '▄▄▄▄▄▄▄▄▄▄▄▄▄▄', attr(DGREY))
-    for row in range(9, 14):
-        width = 16 - 2 * max(0, row - 11)
-        c.put(row, 40 - width // 2, '█' * width, attr(DGREY))
-    c.put(14, 34, '▀▀  ▀▀▀▀  ▀▀', attr(DGREY))
-    c.put(15, 34, '▲▲▲▲▲▲▲▲▲▲▲▲', attr(LRED))
-    c.put(16, 34, '▓▓▓▓▓▓▓▓▓▓▓▓', attr(BROWN))
+    cauldron = ['        m   M   c       ',
+                '      M   c   m   M     ',
+                '        M   m   c       ',
+                '     m    M   c   m     ',
+                '       c    m   M       ',
+                '                        ',
+                '  DDDDDDDDDDDDDDDDDDDD  ',
+                ' DggGGGGGGGGGGGGGGGGggD ',
+                ' DGGCCCCCCCCCCCCCCCCGGD ',
+                '  lDDDDDDDDDDDDDDDDDDk  ',
+                ' lddDDDDDDDDDDDDDDDDDkk ',
+                ' lddDDDDDDDDDDDDDDDDkkk ',
+                ' lddDDDDDDDDDDDDDDDDkkk ',
+                ' lddDDDDDDDDDDDDDDDkkkk ',
+                '  lddDDDDDDDDDDDDDkkkk  ',
+                '   lddDDDDDDDDDDDkkkk   ',
+                '    ddDDDDDDDDDDkkkk    ',
+                '     dD        Dk       ',
+                '    Y  R Y  R  Y  R     ',
+                '   YRY RYR YRY RYRY     ',
+                '  RYYRRYYRRYYRRYYRR     ',
+                '  bbbbbbbbbbbbbbbbbbbb  ',
+                '  BBBBBBBBBBBBBBBBBBBB  ']
+    picture(c, 4, 28, cauldron, {'m': LMAGENTA, 'M': MAGENTA, 'c': LCYAN, 'D': DGREY, 'g': GREY,
+                                 'G': DGREY, 'C': LGREEN, 'l': GREY, 'd': DGREY, 'k': BLACK,
+                                 'Y': YELLOW, 'R': LRED, 'b': BROWN, 'B': RED})
     return plain_box('The Enchantress\'s Table')
 
 
@@ -1183,11 +1283,11 @@ def empty(c):
     # The table the pack is emptied onto.
     c.put(23, 1, '═' * 79, attr(BROWN))
     c.centre(23, ' Your Pack ', attr(YELLOW))
-    c.fill(24, 1, 24, 79, '▒', attr(BROWN))
+    planks(c, 24, 1, 24, LAST_COLUMN)
     for column, thing, colour in ((4, '$$$', YELLOW), (10, '♦', LCYAN), (12, '♦', LRED), (66, '¡', LMAGENTA),
                                   (70, '$', YELLOW)):
-        c.put(24, column, thing, attr(colour, BROWN))
-    c.centre(24, ' twenty places for all you carry ', attr(WHITE, BROWN))
+        over(c, 24, column, thing, colour)
+    c.centre(24, ' twenty places for all you carry ', attr(WHITE, BLACK))
     return ['-- Your Pack --']
 
 

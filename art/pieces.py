@@ -1,8 +1,8 @@
-"""Small pictures the screens are put together from: banners, tents, riders, trees, ground, targets."""
+"""Small pictures the screens are put together from: banners, riders, ground, targets."""
 
 import textwrap
 
-from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
+from canvas import (BLACK, BLUE, GREEN, RED, BROWN, GREY, DGREY, LBLUE, LGREEN,
                     LCYAN, LRED, YELLOW, WHITE, LAST_COLUMN, attr, plain_box)
 
 TITLE = 'The Brenwick Tournament of Kelmora'
@@ -26,24 +26,6 @@ def banner(c, top, left, right, title, subtitle=None, border=attr(LBLUE), inside
     if subtitle:
         c.centre(top + 2, subtitle, attr(WHITE, inside), left, right)
     return bottom
-
-
-def tent(c, top, left, stripe_a, stripe_b, flag, bg=BLACK):
-    """A striped pavilion, 7 columns by 6 rows, its flag (colour `flag`) on the top row."""
-    rows = ['   ►   ', '   │   ', '  ▄█▄  ', ' ▄███▄ ', '▄█████▄', '██▌ ▐██']
-    for r, line in enumerate(rows):
-        for i, ch in enumerate(line):
-            if ch == ' ':
-                continue
-            fg = flag if r == 0 else GREY if r == 1 else stripe_a if i % 2 == 0 else stripe_b
-            c.put(top + r, left + i, ch, attr(fg, bg))
-
-
-def tree(c, top, left):
-    """A small tree, 3 columns by 3 rows."""
-    c.put(top, left, '▄█▄', attr(GREEN))
-    c.put(top + 1, left, '███', attr(LGREEN))
-    c.put(top + 2, left + 1, '█', attr(BROWN))
 
 
 def grass(c, row, left, right, density=0.5):
@@ -100,18 +82,6 @@ def race_horse(c, row, column):
     c.put(row + 1, column + 1, '//  \\\\', attr(BROWN))
 
 
-def crowd(c, top, left, bottom, right):
-    """Spectators in the stands."""
-    faces = [('☺', attr(YELLOW)), ('☻', attr(LRED)), ('☺', attr(WHITE)), ('☻', attr(LCYAN)),
-             ('☺', attr(LGREEN))]
-    for row in range(top, bottom + 1):
-        c.put(row, left, '▓' * (right - left + 1), attr(BROWN))
-        for column in range(left, right + 1):
-            if c.random.random() < 0.45:
-                text, colour = c.random.choice(faces)
-                c.put(row, column, text, (colour & 0x0F) | (BROWN << 4))
-
-
 def wrap(paragraphs, width):
     """Paragraphs as lines of at most `width` characters, an empty line between paragraphs. A paragraph
     that starts with blanks is a table row: kept as it stands, with no empty line before the next row."""
@@ -124,18 +94,6 @@ def wrap(paragraphs, width):
         else:
             lines += textwrap.wrap(paragraph, width)
     return lines
-
-
-def text_page(c, title, paragraphs, footer, border=attr(LBLUE), heading=attr(YELLOW),
-              body=attr(CYAN), table=attr(LGREEN), top=1, bottom=24):
-    """A framed page of text: the title in the top border, the paragraphs, a footer line."""
-    c.box(top, 1, bottom, LAST_COLUMN, border, title=title, title_colour=heading)
-    lines = wrap(paragraphs, LAST_COLUMN - 6)
-    if len(lines) > bottom - top - 4:
-        raise ValueError(f'{c.name}: {len(lines)} lines do not fit the page')
-    for i, line in enumerate(lines):
-        c.put(top + 2 + i, 4, line, table if line.startswith(' ') else body)
-    c.centre(bottom - 1, footer, attr(LGREEN))
 
 
 def plain_page(title, paragraphs, footer):
