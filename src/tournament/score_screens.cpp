@@ -21,8 +21,10 @@ bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
   return UpdateQarnAirScores(event, score, name, {});
 }
 
-bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table) {
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table,
+                         const std::function<void()>& when_not_recorded) {
   ScoreEntry entry = EnterScore(event, igm().player.account, score, with_table);
+  if (!entry.recorded && when_not_recorded) when_not_recorded();
   if (!entry.read) {
     g_pause();
     return false;
