@@ -214,7 +214,8 @@ void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 uint8_t od_color_config(const char* description);
 // For files other programs show (a BBS's bulletins, a web page): the ANSI code that takes a terminal
 // showing attribute `from` (-1: nothing known) to `to`, empty when nothing changes; and the UTF-8 form of
-// a CP437 character's glyph (the bytes a terminal acts on, NUL, BEL, BS, TAB, LF, CR and ESC, stay as they are).
+// a CP437 character's glyph, as a local terminal is sent it (the bytes a terminal acts on come back as
+// what it acts on: a page replaces them first).
 std::string od_ansi_colour(int from, uint8_t to);
 std::string_view od_cp437_utf8(unsigned char c);
 void od_set_attrib(int attribute);

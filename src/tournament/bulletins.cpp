@@ -135,12 +135,6 @@ void add_blocks(Bulletin& bulletin, const std::vector<std::vector<BulletinLine>>
   }
 }
 
-const Event* keeper(std::span<const Event> events, int table) {
-  for (const Event& event : events)
-    if (event.owns(table)) return &event;
-  return nullptr;
-}
-
 void append_escaped(std::string& html, const std::string& text) {
   for (char c : text) {
     switch (c) {
@@ -228,7 +222,8 @@ Bulletin StandingsBulletin(const EventTable (&tables)[kEventRecords], std::span<
 
   std::vector<std::vector<BulletinLine>> blocks = {ranking_block(RankTourney(tables), name_of)};
   for (int table = 0; table < kEventRecords; ++table) {
-    if (const Event* event = keeper(events, table)) blocks.push_back(event_block(event->title(table), tables[table], name_of));
+    if (const Event* event = EventOfTable(events, table))
+      blocks.push_back(event_block(event->title(table), tables[table], name_of));
   }
   add_blocks(bulletin, blocks);
 

@@ -24,5 +24,6 @@ int PlacePoints(int place);
 TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]);
 
 // maintenance 0: shows the ranking. 1: pays the first three their daily bonus, appends the leaders
-// to LORD's LOGNOW.TXT and writes the bulletins (bulletins.h), showing only errors. Nothing is paid or posted when the tables cannot be read.
+// to LORD's LOGNOW.TXT and writes the bulletins (bulletins.h), showing only errors. Nothing is paid or
+// posted when the tables cannot be read.
 void ListTourneyScores(int maintenance);

@@ -62,9 +62,7 @@ void ShowYourPlaces(std::span<const Event> events) {
   std::string title = format_string(kTitle, caller.plain_name);
   BeginScoreList(title.c_str(), kHeading);
   for (int table = 0; table < kEventRecords; ++table) {
-    const Event* keeper = nullptr;
-    for (const Event& event : events)
-      if (event.owns(table)) keeper = &event;
+    const Event* keeper = EventOfTable(events, table);
     if (!keeper) continue;
     if (int place = place_of(tables[table], caller.account)) {
       od_printf(kPlaceLine, keeper->title(table), ordinal(place).c_str(), tables[table].entry[place - 1].score);

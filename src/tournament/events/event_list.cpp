@@ -33,3 +33,9 @@ constexpr Event kEvents[] = {
 }  // namespace
 
 std::span<const Event> TournamentEvents() { return kEvents; }
+
+const Event* EventOfTable(std::span<const Event> events, int table) {
+  for (const Event& event : events)
+    if (event.owns(table)) return &event;
+  return nullptr;
+}

@@ -9,3 +9,5 @@
 
 // In the order the courtyard lists them (by key).
 std::span<const Event> TournamentEvents();
+// The event of `events` that keeps a table, or nullptr (the records no event writes).
+const Event* EventOfTable(std::span<const Event> events, int table);
