@@ -13,6 +13,7 @@
 #include "sdk/screens/screens.h"
 #include "sdk/nodes/telegram.h"
 #include "tournament/events/event_frame.h"
+#include "tournament/live_watch.h"
 #include "tournament/maintenance.h"
 #include "tournament/ranking.h"
 #include "tournament/score_menu.h"
@@ -25,6 +26,7 @@ constexpr const char* kTitleLines[] = {
     "`Dark green`and waits for your instuctions.\n\r",
     "`Dark green`What do you do? \n\r\n\r",
     "`bright green`A`Dark green`)sk about current scores\n\r",
+    "`bright green`W`Dark green`)atch a game being played\n\r",
     "`bright green`D`Dark green`)etails about the Tournament\n\r\n\r",
     "`bright green`E`Dark green`)nter the Tournament Grounds\n\r\n\r",
     "`bright green`C`Dark green`)heck your inventory\n\r",
@@ -81,6 +83,11 @@ void suffer(const Mishap& mishap) {
 
 Next ask_about_scores() {
   QarnAirScores();
+  return Next::Stay;
+}
+
+Next watch_games() {
+  WatchGames();
   return Next::Stay;
 }
 
@@ -141,6 +148,7 @@ constexpr MenuKey kTitleKeys[] = {
     {'A', ask_about_scores}, {'C', check_inventory},  {'D', show_details},       {'E', enter_courtyard},
     {'L', list_travellers},  {'P', page_courier},     {'S', send_telegram},      {'V', view_information},
     {'Y', your_information}, {'J', leave},            {kEnter, leave_if_host},   {'!', steal_egg},
+    {'W', watch_games},
 };
 
 constexpr Menu kTitleMenu = {"QARNMAIN", kTitleLines, std::size(kTitleLines), kTitleKeys, std::size(kTitleKeys)};
