@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "door/door.h"
 #include "door/regular_file.h"
@@ -179,23 +180,26 @@ bool LiveReader::take_body(std::string_view body) {
   if (before(frame, reads, record.frames, game_.reads) || frame > kMaxFrames ||
       record.keys.size() + keys > kMaxKeys || record.clock.size() + readings > kMaxReadings)
     return false;
-  for (uint16_t i = 0; i < keys; ++i) {
-    GameRecord::Key key{};
+  // Keys come in the order read, each before the place the entry says the player has reached, and none
+  // before the place the entry before had reached. An entry is taken whole or not at all.
+  std::vector<GameRecord::Key> read(keys);
+  uint32_t last_frame = record.frames;
+  uint16_t last_read = game_.reads;
+  bool first = true;
+  for (GameRecord::Key& key : read) {
     uint8_t byte = 0;
     reader.number(key.frame);
     reader.number(key.read);
     reader.number(byte);
     key.key = static_cast<char>(byte);
-    // Keys come in the order read, each before the place the entry says the player has reached, and none
-    // before the place the entry before had reached.
-    if (!before(key.frame, key.read, frame, reads) || before(key.frame, key.read, record.frames, game_.reads))
-      return false;
-    if (!record.keys.empty()) {
-      const GameRecord::Key& last_key = record.keys.back();
-      if (!before(last_key.frame, last_key.read, key.frame, key.read)) return false;
-    }
-    record.keys.push_back(key);
+    bool in_order = first ? !before(key.frame, key.read, last_frame, last_read)
+                          : before(last_frame, last_read, key.frame, key.read);
+    if (!in_order || !before(key.frame, key.read, frame, reads)) return false;
+    last_frame = key.frame;
+    last_read = key.read;
+    first = false;
   }
+  record.keys.insert(record.keys.end(), read.begin(), read.end());
   for (uint16_t i = 0; i < readings; ++i) {
     int64_t reading = 0;
     reader.number(reading);

@@ -182,8 +182,10 @@ TEST_P(Replay, SameFramesAndScore) {
   od_clr_scr();
   watcher.clear_sent();
   watcher.decide([] { return std::string(); });
+  int32_t gold = igm().player.gold;
   GameResult again = ReplayGame(event_of(c.table).frame->play, record);
 
+  EXPECT_EQ(igm().player.gold, gold) << "a game played again pays nobody";
   EXPECT_TRUE(again.record);
   EXPECT_EQ(again.score, live.score);
   EXPECT_EQ(again.score_line, live.score_line);
