@@ -175,7 +175,7 @@ bool od_wait_key(uint16_t milliseconds);
 
 // Lets od_wait_event wake when the file `name` in `directory` (which need not exist yet) is written and
 // closed, or renamed into place, by any process; with every_write, at every write to it (a file its writer
-// keeps open). It takes the place of the watch before. Call after od_init. False when such changes cannot
+// keeps open) and at its removal. It takes the place of the watch before. Call after od_init. False when such changes cannot
 // be seen as they happen (a network file system, where other machines' writes go unnoticed, or no facility
 // for it): the caller must then look at the file in passes.
 bool od_watch_file(const char* directory, const char* name, bool every_write = false);

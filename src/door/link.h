@@ -57,7 +57,7 @@ class Link {
 
   // From now on receive() also returns (0) as soon as the file `name` in `directory` has been written
   // and closed, or renamed into place, by any process (every_write: as soon as anything is written to it,
-  // for a file its writer keeps open). The file need not exist yet. False when such changes cannot be
+  // for a file its writer keeps open, and when it is removed). The file need not exist yet. False when such changes cannot be
   // seen as they happen (a network file system, where another machine's writes go unnoticed, or no
   // facility for it): nothing is watched then.
   virtual bool watch_file(const std::string& directory, const std::string& name, bool every_write) {

@@ -158,8 +158,8 @@ constexpr size_t kOutputChunk = 4096;
 #ifdef __linux__
 // What makes the watched file worth a look: a writer closed it, or it was renamed into place.
 constexpr uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
-// ... and for a file its writer keeps open, every write to it.
-constexpr uint32_t kEveryWrite = kWatchedEvents | IN_MODIFY;
+// ... and for a file its writer keeps open, every write to it, and its removal.
+constexpr uint32_t kEveryWrite = kWatchedEvents | IN_MODIFY | IN_DELETE;
 // The watch itself has ended (its directory removed or unmounted), or events were lost.
 constexpr uint32_t kWatchEnds = IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF;
 

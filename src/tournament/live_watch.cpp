@@ -29,8 +29,9 @@ namespace {
 
 constexpr const char* kLivePrefix = "QARNLIVE.";
 constexpr size_t kMostListed = 9;
-// A killed player's node is noticed by its presence lock, looked at this often while nothing comes.
-constexpr int64_t kLookAgainMs = 1000;
+// A killed player's node is noticed by its presence lock, looked at this often while nothing comes (a
+// visit that ends removes the file, which wakes the watcher at once).
+constexpr int64_t kLookAgainMs = 2000;
 // Where changes cannot be watched (a network file system) and PollTime is 0: the file is read this often.
 constexpr int64_t kPollMs = 100;
 constexpr size_t kReadChunk = 16384;

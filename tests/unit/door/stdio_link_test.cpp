@@ -209,6 +209,8 @@ TEST_F(WatchedFile, EveryWriteCountsOnlyWhenAskedFor) {
     EXPECT_EQ(changed_now(), every_write);
     ::close(fd);
     EXPECT_TRUE(changed_now()) << "closed after writing";
+    ::unlink(dir.file(name).c_str());
+    EXPECT_EQ(changed_now(), every_write) << "removed";
   }
 }
 
