@@ -59,14 +59,19 @@ def same_screens(player, watcher, total):
     """Both show the closing box with the same total over the same last picture."""
     for session in (player, watcher):
         session.wait_until(lambda s: re.search(total, s.screen_text()), what=total)
+    until_same_text(player, watcher)
+    for row in range(1, 26):
+        for column in range(1, 81):
+            assert looks(player.cell(row, column)) == looks(watcher.cell(row, column)), (row, column)
+
+
+def until_same_text(player, watcher):
+    """Waits until the watcher's screen reads as the player's (the rest of a picture may be on its way)."""
     deadline = time.monotonic() + PATIENCE
     while player.screen_text() != watcher.screen_text():
         assert time.monotonic() < deadline, "player:\n" + player.dump() + "\nwatcher:\n" + watcher.dump()
         player.pump(0.05)
         watcher.pump(0.05)
-    for row in range(1, 26):
-        for column in range(1, 81):
-            assert looks(player.cell(row, column)) == looks(watcher.cell(row, column)), (row, column)
 
 
 def looks(cell):
@@ -128,7 +133,7 @@ def test_a_joust_joined_late(world, run_program):
     # The watcher comes in while the player reads the box after the first match.
     watch(watcher, "Joust")
     watcher.expect_text("You knocked him off of his horse!")
-    assert watcher.screen_text() == player.screen_text()
+    until_same_text(player, watcher)
     player.send(" ")
     player.expect_text("Prepare for match number 2.")
     watcher.expect_text("Prepare for match number 2.")
