@@ -95,5 +95,5 @@ void Burst(int row, int column) {
 void PayBullseye(int32_t gold) {
   std::string told = format_string(kBullseye, static_cast<long>(gold));
   PlayPrompt(told.c_str(), kPressSpaceToContinue, "\n\r ", PROMPT_MIDDLE);
-  PlayPays(gold);
+  PlayPrize(gold);
 }

@@ -201,12 +201,12 @@ void PlayWait(uint16_t milliseconds) {
   next_frame();
 }
 
-void PlayPays(int32_t gold) {
-  if (session.mode != Mode::Replaying) igm().player.gold += gold;
-}
-
 int64_t PlaySeconds() { return reading(od_time); }
 
 int64_t PlayMsec() { return reading(od_msec); }
+
+void PlayPrize(int32_t gold) {
+  if (session.mode != Mode::Replaying) igm().player.gold += gold;
+}
 
 uint32_t PlayedFrames() { return session.frame; }

@@ -99,12 +99,13 @@ void PlayPause(int64_t milliseconds);
 // A wait on the timer ticks (mswait), such as the axe's half second before its next throw; it ends a
 // frame too.
 void PlayWait(uint16_t milliseconds);
-// Gold a game pays the caller (a bullseye): a game played again pays nobody.
-void PlayPays(int32_t gold);
 // Wall-clock seconds (od_time), for time limits and a game's time.
 int64_t PlaySeconds();
 // Monotonic milliseconds (od_msec).
 int64_t PlayMsec();
+// Gold the game pays the caller (a bullseye's prize), added to the gold on hand when the game is played;
+// a game played again (watched, checked) pays nothing.
+void PlayPrize(int32_t gold);
 // The pauses (PlayPause, PlayWait) the game being played has made so far: a benchmark's caller tells
 // the wait after a frame from the game's other waits by it.
 uint32_t PlayedFrames();

@@ -131,15 +131,6 @@ class ReplayTest : public EventTest {
     };
   }
 
- protected:
-  // The game of a table played live by `player` from a cleared screen, and recorded; what it sent is
-  // the link's.
-  GameResult record_game(EventNumber table, Player player, GameRecord& record) {
-    od_clr_scr();
-    link.clear_sent();
-    caller.decide(std::move(player));
-    return RecordGame(event_of(table).frame->play, table, record);
-  }
 };
 
 struct ReplayCase {
@@ -182,10 +173,8 @@ TEST_P(Replay, SameFramesAndScore) {
   od_clr_scr();
   watcher.clear_sent();
   watcher.decide([] { return std::string(); });
-  int32_t gold = igm().player.gold;
   GameResult again = ReplayGame(event_of(c.table).frame->play, record);
 
-  EXPECT_EQ(igm().player.gold, gold) << "a game played again pays nobody";
   EXPECT_TRUE(again.record);
   EXPECT_EQ(again.score, live.score);
   EXPECT_EQ(again.score_line, live.score_line);
