@@ -1,11 +1,13 @@
 """Games watched live from another node in the real program: node 1 plays while node 2 watches from the
 main menu's W. The watcher follows the game to its closing box, whose screen is the player's; one who
-joins late catches up; a player who hangs up ends the watch with a word; watching costs the watcher no
-gold. (That a watched player's bytes are those of the same game unwatched is shown on the virtual clock,
+joins late catches up; a player who hangs up ends the watch with a word; a game under other rules is
+refused with one; watching costs the watcher no gold. (That a watched player's bytes are those of the same game unwatched is shown on the virtual clock,
 tests/unit/tournament/live_file_test.cpp.)"""
 import re
 import signal
+import struct
 import time
+import zlib
 
 import pytest
 
@@ -160,3 +162,17 @@ def test_a_hang_up_ends_the_watch_with_a_word(world, run_program):
     watcher.send("J")
     assert watcher.wait_exit() == 0
     assert world.record(1)["gold"] == gold
+
+
+def test_a_game_under_other_rules_is_refused_with_a_word(world, run_program):
+    player, watcher = at_the_start_prompt(world, run_program, "H", "You take your steed up to the starting gate")
+    live = world.kelmora / "QARNLIVE.1"
+    header = bytearray(live.read_bytes()[:30])
+    header[6:8] = struct.pack("<H", 999)  # the rules of another version of the program
+    header[26:30] = struct.pack("<I", zlib.crc32(bytes(header[:26])))
+    with open(live, "r+b") as file:
+        file.write(header)
+    watch(watcher, "Horse Race")
+    watcher.expect_text("That game is played under other rules (another version of the program).")
+    watcher.send(" ")
+    watcher.expect_text(LIST_HEADING)
