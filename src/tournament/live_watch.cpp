@@ -40,6 +40,8 @@ constexpr const char* kHeading = "`bright white`Games being played right now\n\r
 constexpr const char* kGameLine =
     "`bright green`%d`Dark green`) `bright white`%s`Dark green` in the `bright green`%s`Dark green` on node "
     "%s, for %d:%02d\n\r";
+constexpr const char* kOtherVersionLine =
+    "`bright green`%d`Dark green`) A game on node %s, played under another version of the program\n\r";
 constexpr const char* kNobody = "`Dark green`Nobody is playing an event right now.\n\r\n\r";
 constexpr const char* kChoose[] = {
     "\n\r`green`Press a game's number to watch it live; any other key goes back.\n\r",
@@ -62,6 +64,7 @@ struct GameInProgress {
   std::string file_name;  // as the directory spells it
   LiveHeader header = {};
   std::string player = {};
+  bool other_version = false;  // its file is of another format: nothing more of it can be read
 };
 
 std::string presence_of(const std::string& node) { return host_file(igm().doorpath + "ZEP_IGMS." + node); }
@@ -81,18 +84,20 @@ const Event* keeper(std::span<const Event> events, int table) {
   return nullptr;
 }
 
-// The header of a live file; false when it has none (yet) or is not one.
-bool read_header(const std::string& path, LiveHeader& header) {
+// What a live file's header says: kGood with the header, kOtherFormat, or kNotALiveFile for a file with
+// none (yet) or none that can be read.
+LiveState read_header(const std::string& path, LiveHeader& header) {
   int fd = door::open_regular_file(path, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return LiveState::kNotALiveFile;
   char bytes[64];
   ssize_t n = ::read(fd, bytes, sizeof bytes);
   ::close(fd);
-  if (n <= 0) return false;
+  if (n <= 0) return LiveState::kNotALiveFile;
   LiveReader reader;
-  reader.take(std::string_view(bytes, static_cast<size_t>(n)));
+  LiveState state = reader.take(std::string_view(bytes, static_cast<size_t>(n)));
   header = reader.header();
-  return reader.has_header();
+  if (state == LiveState::kOtherFormat) return state;
+  return reader.has_header() ? LiveState::kGood : LiveState::kNotALiveFile;
 }
 
 // The live files of the module directory whose players are on line, by node.
@@ -107,7 +112,10 @@ std::vector<GameInProgress> games_in_progress() {
     std::string node = name.substr(std::strlen(kLivePrefix));
     if (!node_name(node) || strcasecmp(node.c_str(), igm().node.c_str()) == 0) continue;
     GameInProgress game{.node = node, .file_name = name};
-    if (!PresenceHeld(presence_of(node)) || !read_header(igm().doorpath + name, game.header)) continue;
+    if (!PresenceHeld(presence_of(node))) continue;
+    LiveState state = read_header(igm().doorpath + name, game.header);
+    if (state == LiveState::kNotALiveFile) continue;
+    game.other_version = state == LiveState::kOtherFormat;
     games.push_back(game);
   }
   ::closedir(dir);
@@ -115,7 +123,8 @@ std::vector<GameInProgress> games_in_progress() {
     return a.node.size() != b.node.size() ? a.node.size() < b.node.size() : a.node < b.node;
   });
   if (games.size() > kMostListed) games.resize(kMostListed);
-  for (GameInProgress& game : games) game.player = player_name(game.header.account);
+  for (GameInProgress& game : games)
+    if (!game.other_version) game.player = player_name(game.header.account);
   return games;
 }
 
@@ -240,6 +249,10 @@ void list_games(std::span<const Event> events, const std::vector<GameInProgress>
   int64_t now = od_time();
   for (size_t i = 0; i < games.size(); ++i) {
     const GameInProgress& game = games[i];
+    if (game.other_version) {
+      od_printf(kOtherVersionLine, static_cast<int>(i + 1), game.node.c_str());
+      continue;
+    }
     const Event* event = keeper(events, game.header.table);
     int64_t seconds = std::clamp<int64_t>(now - game.header.started, 0, 99 * 60 + 59);
     od_printf(kGameLine, static_cast<int>(i + 1), game.player.c_str(), event ? event->menu_name(game.header.table) : "?",
@@ -265,7 +278,7 @@ void WatchGames(std::span<const Event> events) {
     if (chosen >= games.size()) return;
     const GameInProgress& game = games[chosen];
     const Event* event = keeper(events, game.header.table);
-    if (!event) {
+    if (!event || game.other_version) {
       tell(kOtherRules);
       continue;
     }

@@ -164,15 +164,21 @@ def test_a_hang_up_ends_the_watch_with_a_word(world, run_program):
     assert world.record(1)["gold"] == gold
 
 
-def test_a_game_under_other_rules_is_refused_with_a_word(world, run_program):
+@pytest.mark.parametrize("field, offset", [("rules", 6), ("format", 4)])
+def test_a_game_of_another_version_is_refused_with_a_word(world, run_program, field, offset):
+    """Its events' rules changed, or its live file is of another format."""
     player, watcher = at_the_start_prompt(world, run_program, "H", "You take your steed up to the starting gate")
     live = world.kelmora / "QARNLIVE.1"
     header = bytearray(live.read_bytes()[:30])
-    header[6:8] = struct.pack("<H", 999)  # the rules of another version of the program
+    header[offset:offset + 2] = struct.pack("<H", 999)
     header[26:30] = struct.pack("<I", zlib.crc32(bytes(header[:26])))
     with open(live, "r+b") as file:
         file.write(header)
-    watch(watcher, "Horse Race")
+    watcher.send("W")
+    watcher.expect_text(LIST_HEADING)
+    if field == "format":
+        watcher.expect_text("1) A game on node 1, played under another version of the program")
+    watcher.send("1")
     watcher.expect_text("That game is played under other rules (another version of the program).")
     watcher.send(" ")
     watcher.expect_text(LIST_HEADING)
