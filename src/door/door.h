@@ -175,10 +175,11 @@ bool od_wait_key(uint16_t milliseconds);
 // ---- The idle wait that costs nothing: wake only when something can have changed ----
 
 // Lets od_wait_event wake when the file `name` in `directory` (which need not exist yet) is written and
-// closed, or renamed into place, by any process. Call after od_init. False when such changes cannot be
-// seen as they happen (a network file system, where other machines' writes go unnoticed, or no facility
+// closed, or renamed into place, by any process; with every_write, at every write to it (a file its writer
+// keeps open) and at its removal. It takes the place of the watch before. Call after od_init. False when such changes cannot
+// be seen as they happen (a network file system, where other machines' writes go unnoticed, or no facility
 // for it): the caller must then look at the file in passes.
-bool od_watch_file(const char* directory, const char* name);
+bool od_watch_file(const char* directory, const char* name, bool every_write = false);
 // True while the watch od_watch_file set up stands (it ends when its directory goes away).
 bool od_watching();
 
@@ -205,6 +206,12 @@ void od_sleep(int64_t milliseconds);
 // when it sleeps or waits: a game played again to check its score runs as fast as the machine allows.
 // The kit as it stood (its caller, screen and timers) is back afterwards.
 void od_run_unseen(const std::function<void()>& work);
+// Drawing changes the kit's screen alone until od_show_drawing: the caller's terminal keeps what it showed
+// (a watcher's screen while a game is caught up with). Game frames cost nothing meanwhile.
+void od_hide_drawing();
+// Brings the caller's terminal to what the kit's screen shows now, in one picture of the cells that
+// differ (the cursor, its saved place and the colour in force too), and sends drawing again.
+void od_show_drawing();
 
 // ---- Output (all of it updates the shadow screen) ----
 

@@ -87,7 +87,7 @@ void settle_held_frame() {
 
 void od_frame_begin() {
   door::Kit& k = door::kit();
-  if (door::graphics() == door::Graphics::Plain) return;
+  if (door::graphics() == door::Graphics::Plain || k.hidden) return;
   if (k.frame_depth++ > 0) return;
   if (k.frame_held) {
     // The held frame goes on: this one is drawn over it, measured against the same shown picture.
@@ -100,7 +100,7 @@ void od_frame_begin() {
 
 void od_frame_end() {
   door::Kit& k = door::kit();
-  if (k.frame_depth == 0) return;
+  if (k.frame_depth == 0 || k.hidden) return;
   if (k.frame_depth > 1) {
     --k.frame_depth;
     return;
@@ -124,7 +124,7 @@ void od_frame_end() {
 
 void od_frame_close() {
   door::Kit& k = door::kit();
-  if (k.frame_depth == 0) return;
+  if (k.frame_depth == 0 || k.hidden) return;
   k.frame_depth = 1;
   od_frame_end();
 }
@@ -147,4 +147,39 @@ void od_wait_quiet_line() {
     door::kit_wait_until(std::min(give_up, now + step), 0);
   }
   k.quieting = false;
+}
+
+void od_hide_drawing() {
+  door::Kit& k = door::kit();
+  if (k.hidden) return;
+  if (k.frame_depth > 0) door::frame_flush();
+  door::settle_held_frame();
+  k.behind = door::current(k);
+  // Frames opened before stay open around the hidden drawing; those opened meanwhile are not frames.
+  k.hidden = true;
+}
+
+void od_show_drawing() {
+  door::Kit& k = door::kit();
+  if (!k.hidden) return;
+  k.hidden = false;
+  door::ShadowScreen drawn = k.screen;
+  int attrib = drawn.attrib;
+  door::restore(k, k.behind);
+  if (door::graphics() == door::Graphics::Plain) {
+    k.screen = drawn;  // a plain caller's screen is only text as it comes: nothing can be drawn again
+    return;
+  }
+  int depth = k.frame_depth;
+  k.frame_depth = 0;
+  bool forced[door::kRows][door::kColumns] = {};
+  door::send_picture(&drawn.cells[0][0], &forced[0][0]);
+  if (drawn.saved_row != k.screen.saved_row || drawn.saved_column != k.screen.saved_column) {
+    od_set_cursor(drawn.saved_row, drawn.saved_column);
+    door::emit("\x1b[s");
+  }
+  od_set_cursor(drawn.row, drawn.column);
+  od_set_attrib(attrib);
+  k.frame_depth = depth;
+  if (depth > 0) door::open_frame(k);
 }

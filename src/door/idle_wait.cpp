@@ -8,9 +8,9 @@ bool od_wait_key(uint16_t milliseconds) {
   return !door::kit().pending_keys.empty();
 }
 
-bool od_watch_file(const char* directory, const char* name) {
+bool od_watch_file(const char* directory, const char* name, bool every_write) {
   door::Kit& k = door::kit();
-  k.watching = k.link && directory && name && k.link->watch_file(directory, name);
+  k.watching = k.link && directory && name && k.link->watch_file(directory, name, every_write);
   k.file_changed = false;
   return k.watching;
 }

@@ -127,6 +127,10 @@ struct Kit {
   FrameCounts frame_counts;
   // While the ways of sending a frame are tried, the bytes for the caller go here instead.
   std::string* capture = nullptr;
+  // Drawing is hidden (od_hide_drawing): nothing goes to the caller, and `behind` is what the terminal
+  // still shows.
+  bool hidden = false;
+  TerminalState behind;
 
   // Input side.
   std::string pending_keys;        // keys received (already normalised) and not yet taken; kKeyBufferSize at most

@@ -61,12 +61,14 @@ class Link {
   }
 
   // From now on receive() also returns (0) as soon as the file `name` in `directory` has been written
-  // and closed, or renamed into place, by any process. The file need not exist yet. False when such
-  // changes cannot be seen as they happen (a network file system, where another machine's writes go
-  // unnoticed, or no facility for it): nothing is watched then.
-  virtual bool watch_file(const std::string& directory, const std::string& name) {
+  // and closed, or renamed into place, by any process (every_write: as soon as anything is written to it,
+  // for a file its writer keeps open, and when it is removed). The file need not exist yet. False when such changes cannot be
+  // seen as they happen (a network file system, where another machine's writes go unnoticed, or no
+  // facility for it): nothing is watched then.
+  virtual bool watch_file(const std::string& directory, const std::string& name, bool every_write) {
     (void)directory;
     (void)name;
+    (void)every_write;
     return false;
   }
   // Whether the watched file changed since the last call; the change is taken.
@@ -117,7 +119,7 @@ class StdioLink final : public Link {
   // What is buffered here, and what the system still holds for the terminal or socket (TIOCOUTQ).
   size_t queued() override;
   int64_t stalled_since() override { return stalled_since_ms_; }
-  bool watch_file(const std::string& directory, const std::string& name) override;
+  bool watch_file(const std::string& directory, const std::string& name, bool every_write) override;
   bool take_file_change() override;
   bool watching() const override { return watch_fd_ >= 0; }
   bool window_size(int& columns, int& rows) override;
@@ -164,6 +166,7 @@ class StdioLink final : public Link {
   std::unique_ptr<TelnetCodec> telnet_;
   int watch_fd_ = -1;         // the directory watch, -1 when none
   std::string watch_name_;
+  uint32_t watch_events_ = 0;  // what of the watched file's changes wakes
   bool file_changed_ = false;
 };
 
@@ -241,7 +244,7 @@ class FakeLink final : public Link {
   // what the caller sees while the program waits for a key.
   void when_waiting(std::function<void()> look) { when_waiting_ = std::move(look); }
 
-  bool watch_file(const std::string& directory, const std::string& name) override;
+  bool watch_file(const std::string& directory, const std::string& name, bool every_write) override;
   bool take_file_change() override;
   bool watching() const override { return watching_; }
 

@@ -37,9 +37,10 @@ void FakeLink::change_file_at(int64_t at_ms) {
   changes_.insert(std::upper_bound(changes_.begin(), changes_.end(), at_ms), at_ms);
 }
 
-bool FakeLink::watch_file(const std::string& directory, const std::string& name) {
+bool FakeLink::watch_file(const std::string& directory, const std::string& name, bool every_write) {
   (void)directory;
   (void)name;
+  (void)every_write;
   watching_ = watchable_;
   return watching_;
 }

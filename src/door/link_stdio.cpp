@@ -186,6 +186,8 @@ int open_again_without_blocking(int fd) {
 #ifdef __linux__
 // What makes the watched file worth a look: a writer closed it, or it was renamed into place.
 constexpr uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+// ... and for a file its writer keeps open, every write to it, and its removal.
+constexpr uint32_t kEveryWrite = kWatchedEvents | IN_MODIFY | IN_DELETE;
 // The watch itself has ended (its directory removed or unmounted), or events were lost.
 constexpr uint32_t kWatchEnds = IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -446,14 +448,15 @@ int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
   }
 }
 
-bool StdioLink::watch_file(const std::string& directory, const std::string& name) {
+bool StdioLink::watch_file(const std::string& directory, const std::string& name, bool every_write) {
   end_watch();
 #ifdef __linux__
   struct statfs where {};
   if (statfs(directory.c_str(), &where) != 0 || is_network_file_system(where.f_type)) return false;
   watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch_fd_ < 0) return false;
-  if (inotify_add_watch(watch_fd_, directory.c_str(), kWatchedEvents | IN_ONLYDIR) < 0) {
+  watch_events_ = every_write ? kEveryWrite : kWatchedEvents;
+  if (inotify_add_watch(watch_fd_, directory.c_str(), watch_events_ | IN_ONLYDIR) < 0) {
     end_watch();
     return false;
   }
@@ -462,6 +465,7 @@ bool StdioLink::watch_file(const std::string& directory, const std::string& name
 #else
   (void)directory;
   (void)name;
+  (void)every_write;
   return false;
 #endif
 }
@@ -487,7 +491,7 @@ bool StdioLink::read_watch_events() {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       if (event->mask & IN_Q_OVERFLOW) ours = true;  // events were lost: ours may be among them
       if (event->mask & kWatchEnds) ended = true;
-      if ((event->mask & kWatchedEvents) && event->len > 0 && strcasecmp(event->name, watch_name_.c_str()) == 0)
+      if ((event->mask & watch_events_) && event->len > 0 && strcasecmp(event->name, watch_name_.c_str()) == 0)
         ours = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }

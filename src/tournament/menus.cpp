@@ -13,6 +13,7 @@
 #include "sdk/screens/screens.h"
 #include "sdk/nodes/telegram.h"
 #include "tournament/events/event_frame.h"
+#include "tournament/live_watch.h"
 #include "tournament/maintenance.h"
 #include "tournament/ranking.h"
 #include "tournament/score_menu.h"
@@ -35,6 +36,10 @@ constexpr const char* kTitleLines[] = {
     "`bright green`Y`Dark green`)our information\n\r",
     "\n\r`bright green`J`Dark green`)ourney back\n\r",
 };
+
+// The watching of games played right now, on the blank line below E)nter; after the list without ANSI.
+constexpr const char* kWatchLine = "`bright green`W`Dark green`)atch a game being played\n\r";
+constexpr int kWatchRow = 10;
 
 constexpr const char* kCourtYardHeading[] = {
     "`Dark green`Your squire leads you to the courtyard where all of the events\n\r",
@@ -72,6 +77,7 @@ struct Menu {
   size_t line_count;
   const MenuKey* keys;
   size_t key_count;
+  void (*draw_more)() = nullptr;  // what it shows besides its lines
 };
 
 void suffer(const Mishap& mishap) {
@@ -81,6 +87,11 @@ void suffer(const Mishap& mishap) {
 
 Next ask_about_scores() {
   QarnAirScores();
+  return Next::Stay;
+}
+
+Next watch_games() {
+  WatchGames();
   return Next::Stay;
 }
 
@@ -141,9 +152,22 @@ constexpr MenuKey kTitleKeys[] = {
     {'A', ask_about_scores}, {'C', check_inventory},  {'D', show_details},       {'E', enter_courtyard},
     {'L', list_travellers},  {'P', page_courier},     {'S', send_telegram},      {'V', view_information},
     {'Y', your_information}, {'J', leave},            {kEnter, leave_if_host},   {'!', steal_egg},
+    {'W', watch_games},
 };
 
-constexpr Menu kTitleMenu = {"QARNMAIN", kTitleLines, std::size(kTitleLines), kTitleKeys, std::size(kTitleKeys)};
+void draw_watch_line() {
+  if (!od_control.user_ansi) {
+    od_printf("%s", kWatchLine);
+    return;
+  }
+  od_disp_emu("\x1b[s", true);  // the cursor goes back below the list, where the caller's key echoes
+  od_set_cursor(kWatchRow, 1);
+  od_printf("%s", kWatchLine);
+  od_disp_emu("\x1b[u", true);
+}
+
+constexpr Menu kTitleMenu = {"QARNMAIN",        kTitleLines, std::size(kTitleLines), kTitleKeys,
+                             std::size(kTitleKeys), draw_watch_line};
 
 // The picture, and the cursor at its top: the text is written over it.
 void draw_picture(const char* screen_name) {
@@ -155,6 +179,7 @@ void draw_picture(const char* screen_name) {
 void draw(const Menu& menu) {
   draw_picture(menu.screen_name);
   for (size_t i = 0; i < menu.line_count; ++i) od_printf("%s", menu.lines[i]);
+  if (menu.draw_more) menu.draw_more();
 }
 
 void draw_courtyard(std::span<const Event> events) {

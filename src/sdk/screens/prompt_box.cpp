@@ -59,10 +59,11 @@ void PromptFrame::line(int number, const char* text) const {
 
 void PromptFrame::place(int number) const { od_set_cursor(top_ + number, kTextColumn); }
 
-void ShowPromptBox(const char* line1, const char* line2, int position) {
+char ShowPromptBox(const char* line1, const char* line2, int position, const std::function<char()>& answer) {
   PromptFrame frame(kChoiceTitle, position);
   frame.line(1, line1);
   frame.line(2, line2);
+  return answer();
 }
 
 char PromptBox(const char* line1, const char* line2, const char* keys, int position) {

@@ -2,6 +2,8 @@
 // and given back for the others.
 #pragma once
 
+#include <functional>
+
 // Where a box stands.
 enum PromptPlace : int { PROMPT_MIDDLE = 0, PROMPT_BOTTOM = 1 };
 
@@ -31,9 +33,10 @@ class PromptFrame {
 // Boxed two-line prompt titled "Make your choice"; keys is "ANY" or the list of accepted keys.
 // position PROMPT_MIDDLE puts the box in the middle, anything else at the bottom. Returns the key chosen.
 char PromptBox(const char* line1, const char* line2, const char* keys, int position);
-// The box PromptBox shows, opened and closed again without a key: what the caller saw of a prompt whose
-// answer is already known (a game played again from its keys).
-void ShowPromptBox(const char* line1, const char* line2, int position);
+// The box PromptBox shows, its answer had from `answer` instead of the caller while it stands: what the
+// caller saw of a prompt whose answer comes from elsewhere (a game played again from its keys, or
+// followed as another node plays it). Returns the answer.
+char ShowPromptBox(const char* line1, const char* line2, int position, const std::function<char()>& answer);
 // Boxed prompt titled "Answer" that reads a line of at most maxlength characters from lowest to
 // highest into buffer (which holds maxlength + 1 bytes).
 void PromptString(const char* prompt_text, char* buffer, int maxlength, unsigned char lowest,

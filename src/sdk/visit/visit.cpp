@@ -139,7 +139,8 @@ void InitLord(int show_info, std::optional<int> minutes) {
 }
 
 void RemoveTempFiles() {
-  static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.", "ACTTEMP.", "INROOM."};
+  static const char* const kNodeFiles[] = {"ZEP_IGMS.", "INCHAT.", "CHAT.", "ACTION.",
+                                            "ACTTEMP.", "INROOM.", "QARNLIVE."};
   for (const char* name : kNodeFiles) {
     // The presence file of this visit goes with its claim, after the caller's record is back.
     if (NodeClaimed() && std::strcmp(name, "ZEP_IGMS.") == 0) continue;

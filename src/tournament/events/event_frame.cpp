@@ -11,6 +11,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/powers.h"
+#include "tournament/events/live_file.h"
 #include "tournament/events/replay_file.h"
 #include "tournament/score_screens.h"
 
@@ -131,7 +132,11 @@ void PlayEvent(const Event& event) {
       continue;
     }
     GameRecord record;  // kept beside the table when the score takes a place in it
-    GameResult result = RecordGame(frame.play, table, record);
+    GameResult result;
+    {
+      LiveRecording live(frame.rules, caller().account);  // other nodes watch the game as it is played
+      result = RecordGame(frame.play, table, record, &live);
+    }
     if (!result.record || !close_game(frame.closing, result)) return;
     auto keep_replay = [&](const EventTable& before, const EventTable& after) {
       KeepReplays(table, before, after, caller().account, record, frame.rules);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,23 @@ struct GameRecord {
   bool ansi = true;                 // the caller's terminal had ANSI (what a game draws may depend on it)
 };
 
+// Where a recording goes as it is made (the live file other nodes watch): told at every pause before it
+// sleeps and around every wait for a key, never waited for.
+class GameTap {
+ public:
+  virtual ~GameTap() = default;
+  // The seed is drawn: the game begins.
+  virtual void started(const GameRecord& record) = 0;
+  // Everything the game read before key read `reads` of frame `frame` (the pauses made so far) is in
+  // `record`.
+  virtual void reached(const GameRecord& record, uint32_t frame, uint16_t reads) = 0;
+  // The game is over: `record` is whole.
+  virtual void ended(const GameRecord& record, const GameResult& result) = 0;
+};
+
 // Plays one game live and keeps what makes it: a seed is drawn from the running generator and the
-// generator seeded with it, then every key read and clock reading is noted.
-GameResult RecordGame(Game game, EventNumber table, GameRecord& record);
+// generator seeded with it, then every key read and clock reading is noted (and told to tap, when given).
+GameResult RecordGame(Game game, EventNumber table, GameRecord& record, GameTap* tap = nullptr);
 // Plays a recorded game again: the same seed, each key on the frame it was read on, the same clock
 // readings; what is drawn and sent is what the caller of the recording saw. A recording that ends
 // before its game does (cut short, or not this game's) stops the game at the first prompt, wait for a key
@@ -55,6 +70,17 @@ GameResult ReplayGame(Game game, const GameRecord& record);
 // A recorded game played again for a caller to watch, at its own pace: as ReplayGame, but a key the
 // caller types stops it (at the game's next key read), and `stopped` then says so.
 GameResult WatchGame(Game game, const GameRecord& record, bool& stopped);
+
+// A game being played elsewhere, as far as its recording has come.
+struct GameSoFar {
+  GameRecord record;      // frames: the pauses its player has made so far
+  uint16_t reads = 0;     // the key reads its player has made in the frame it is in
+  bool ended = false;     // the game is over: record is whole
+};
+// A game followed as its player plays it: as WatchGame, but where the replay needs what the player has
+// not done yet it calls more(), which waits until so_far has grown (true) or knows it never will (false:
+// the game stops there). It makes no pauses of its own: the player's pace is its pace.
+GameResult FollowGame(Game game, const GameSoFar& so_far, const std::function<bool()>& more, bool& stopped);
 
 // ---- What the games call ----
 

@@ -104,6 +104,38 @@ TEST_P(Frames, EveryFrameLeavesTheCallersScreenAsDrawn) {
   }
 }
 
+// Frames drawn hidden (a watcher catching up with a game) send nothing; shown again, one picture brings the
+// caller's terminal to the last of them, its cursor, its saved cursor and its colour too, and what is drawn
+// next lands where it should.
+TEST_P(Frames, HiddenFramesComeAsOnePictureWhenShown) {
+  std::mt19937 dice(GetParam().seed);
+  od_set_cursor(4, 1);
+  for (int c = 1; c < 80; ++c) sign(dice);
+  size_t before = link.sent().size();
+  od_hide_drawing();
+  for (int frame = 0; frame < 40; ++frame) {
+    od_frame_begin();
+    scroll(dice, 4, 1, 79, -1);
+    scroll(dice, 12, 10, 60, 2);
+    od_frame_end();
+  }
+  od_set_cursor(20, 30);
+  od_disp_emu("\x1b[s", true);
+  od_set_cursor(7, 9);
+  od_printf("`bright yellow on red`");
+  EXPECT_EQ(link.sent().size(), before) << "nothing reaches the caller while hidden";
+  std::vector<door::Cell> drawn = picture();
+  od_show_drawing();
+  ASSERT_NO_FATAL_FAILURE(expect_shown(drawn, 0));
+  od_printf("X");
+  od_disp_emu("\x1b[u", true);
+  od_printf("Y");
+  door::ShadowScreen seen = terminal();
+  EXPECT_EQ(seen.cells[6][8].ch, 'X');
+  EXPECT_EQ(seen.cells[6][8].attrib, 0x4E);
+  EXPECT_EQ(seen.cells[19][29].ch, 'Y');
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Frames,
                          ::testing::Values(Case{"AnsiSys", Terminal::AnsiSys, 1}, Case{"AnsiSysAgain", Terminal::AnsiSys, 77},
                                            Case{"RowShifts", Terminal::RowShifts, 1},

@@ -1,5 +1,6 @@
 // The real link on pipes: what reaches the caller's terminal, what comes back as keys, and when the
 // connection counts as gone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -189,15 +190,32 @@ class WatchedFile : public PipeLink {
 };
 
 TEST_F(WatchedFile, AWriterClosingTheFileEndsTheWait) {
-  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2", false));
   dir.write("ACTION.2", std::string(392, 'a'));
   EXPECT_EQ(wait(), 0);
   EXPECT_TRUE(link_->take_file_change());
   EXPECT_FALSE(link_->take_file_change()) << "reported once";
 }
 
+// A file its writer keeps open (a game written as it is played) wakes its watcher at every write, and only
+// a watcher who asked for that.
+TEST_F(WatchedFile, EveryWriteCountsOnlyWhenAskedFor) {
+  for (bool every_write : {false, true}) {
+    std::string name = every_write ? "QARNLIVE.2" : "QARNLIVE.3";
+    int fd = ::open(dir.file(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(link_->watch_file(dir.path().string(), name, every_write));
+    ASSERT_EQ(::write(fd, "entry", 5), 5);
+    EXPECT_EQ(changed_now(), every_write);
+    ::close(fd);
+    EXPECT_TRUE(changed_now()) << "closed after writing";
+    ::unlink(dir.file(name).c_str());
+    EXPECT_EQ(changed_now(), every_write) << "removed";
+  }
+}
+
 TEST_F(WatchedFile, OnlyItsOwnNameCountsWithoutRegardToCase) {
-  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2", false));
   dir.write("ACTION.3", "for another node");
   dir.write("QARN002.LOG", "a log line");
   EXPECT_FALSE(changed_now());
@@ -206,7 +224,7 @@ TEST_F(WatchedFile, OnlyItsOwnNameCountsWithoutRegardToCase) {
 }
 
 TEST_F(WatchedFile, ARenameIntoPlaceCountsAndOneAwayDoesNot) {
-  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2", false));
   std::string staged = dir.write("STAGED", "x");
   EXPECT_FALSE(changed_now());
   ASSERT_EQ(std::rename(staged.c_str(), dir.file("ACTION.2").c_str()), 0);
@@ -216,7 +234,7 @@ TEST_F(WatchedFile, ARenameIntoPlaceCountsAndOneAwayDoesNot) {
 }
 
 TEST_F(WatchedFile, AKeyStillComesWithAChange) {
-  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2"));
+  ASSERT_TRUE(link_->watch_file(dir.path().string(), "ACTION.2", false));
   dir.write("ACTION.2", "x");
   type("k");
   EXPECT_EQ(receive(-1), "k");
@@ -226,7 +244,7 @@ TEST_F(WatchedFile, AKeyStillComesWithAChange) {
 TEST_F(WatchedFile, TheWatchEndsWithItsDirectory) {
   std::filesystem::path gone = dir.path() / "kelmora";
   std::filesystem::create_directory(gone);
-  ASSERT_TRUE(link_->watch_file(gone.string(), "ACTION.2"));
+  ASSERT_TRUE(link_->watch_file(gone.string(), "ACTION.2", false));
   EXPECT_TRUE(link_->watching());
   std::filesystem::remove(gone);
   EXPECT_EQ(wait(), 0);
@@ -235,7 +253,7 @@ TEST_F(WatchedFile, TheWatchEndsWithItsDirectory) {
 }
 
 TEST_F(WatchedFile, NoDirectoryNoWatch) {
-  EXPECT_FALSE(link_->watch_file(dir.file("missing"), "ACTION.2"));
+  EXPECT_FALSE(link_->watch_file(dir.file("missing"), "ACTION.2", false));
   EXPECT_FALSE(link_->watching());
 }
 

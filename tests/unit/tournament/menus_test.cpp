@@ -101,6 +101,7 @@ TEST_F(MenuTest, TitleTextOverThePicture) {
   EXPECT_EQ(row_text(6), "A)sk about current scores");
   EXPECT_EQ(row_text(7), "D)etails about the Tournament");
   EXPECT_EQ(row_text(9), "E)nter the Tournament Grounds");
+  EXPECT_EQ(row_text(10), "W)atch a game being played");
   EXPECT_EQ(row_text(11).substr(0, 22), "C)heck your inventory ");
   EXPECT_EQ(row_text(11).substr(59), "PICTURE-OF-THE-ROAD");
   EXPECT_EQ(row_text(16), "Y)our information");
