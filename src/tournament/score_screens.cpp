@@ -8,6 +8,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/score_list.h"
+#include "tournament/score_news.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const T
     g_pause();
     return false;
   }
+  // Told before the caller sees a box: a caller who hangs up there has still made the news.
+  TellOfNewPlace(event, name, entry, igm().player);
   if (entry.rank > 0) {
     std::string congratulation = format_string("Congratulations!  You are now ranked #%d!", entry.rank);
     PromptBox(congratulation.c_str(), "Press any key to see rankings", "ANY", PROMPT_MIDDLE);
