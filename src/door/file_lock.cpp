@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "door/door.h"
 #include "door/kit.h"
 #include "door/link.h"
 #include "door/regular_file.h"
@@ -25,7 +26,9 @@ constexpr int64_t kLookForHangUpMs = 250;
 // save what it can before the BBS kills it, and the record and the hand-over file are still to be written.
 constexpr int64_t kWaitAfterHangUpMs = 1000;
 
-bool hung_up() { return StdioLink::ending_signal() != 0; }
+// The caller hung up: a signal said so, or the connection's input ended. A run without a caller (the
+// payout's) has no connection to lose, whatever its input is.
+bool hung_up() { return od_control.no_caller ? StdioLink::ending_signal() != 0 : StdioLink::connection_ended(); }
 
 struct flock whole_file(short lock_type) {
   struct flock lock = {};

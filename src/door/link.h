@@ -136,6 +136,9 @@ class StdioLink final : public Link {
   bool output_is_terminal() const;
   // The signal that ended the connection (SIGHUP, SIGTERM...), 0 when none did.
   static int ending_signal();
+  // Whether the opened link's connection has ended as far as can be seen without reading from it: an
+  // ending signal came, or its input is hung up (the other end closed). For waits that read nothing.
+  static bool connection_ended();
 
  private:
   // Writes what is queued while the line takes it, up to deadline_ms (negative: no deadline) and until

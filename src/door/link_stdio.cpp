@@ -44,6 +44,9 @@ void on_hang_up_signal(int signal_number) {
   errno = saved;
 }
 
+// The caller's input of the link last opened (-1 before one is), for connection_ended.
+int g_opened_input = -1;
+
 // The process that made the pipe: a child forked after it makes its own, or a hang-up of one process
 // would end the visits of its siblings too.
 pid_t g_signal_pipe_owner = 0;
@@ -244,6 +247,13 @@ StdioLink::~StdioLink() {
 
 int StdioLink::ending_signal() { return g_ending_signal; }
 
+bool StdioLink::connection_ended() {
+  if (g_ending_signal != 0) return true;
+  if (g_opened_input < 0) return false;
+  pollfd in{g_opened_input, POLLIN | POLLRDHUP, 0};
+  return poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool StdioLink::output_is_terminal() const { return isatty(out_fd_) != 0; }
 
 void StdioLink::speak_telnet() {
@@ -270,6 +280,7 @@ void StdioLink::open() {
   opened_ = true;
   catch_hang_up_signals();
   enter_raw_mode(in_fd_);
+  g_opened_input = in_fd_;
   out_socket_ = is_socket(out_fd_);
   if (!out_socket_ && out_copy_fd_ < 0) out_copy_fd_ = open_again_without_blocking(out_fd_);
   if (telnet_) {
@@ -280,6 +291,7 @@ void StdioLink::open() {
 
 void StdioLink::close() {
   flush();
+  if (opened_ && g_opened_input == in_fd_) g_opened_input = -1;
   if (opened_ && g_saved_terminal.fd == in_fd_) restore_terminal();
   opened_ = false;
 }

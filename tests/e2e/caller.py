@@ -89,6 +89,25 @@ class Caller:
                     return
             time.sleep(0.002)
 
+    def stop_reading(self):
+        """From now on nobody reads what the program writes (a terminal whose caller stalled); keys can
+        still be typed with type_unread."""
+        self.closing = True
+        self.reader.join()
+        if self.master not in (None, -1):
+            fcntl.fcntl(self.master, fcntl.F_SETFL, fcntl.fcntl(self.master, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+    def type_unread(self, keys):
+        """Types keys without waiting for anything: when the program takes none, they are dropped."""
+        try:
+            if self.master is None:
+                self.process.stdin.write(keys.encode("cp437"))
+                self.process.stdin.flush()
+            else:
+                os.write(self.master, keys.encode("cp437"))
+        except OSError:
+            pass
+
     def screen_text(self):
         with self.lock:
             return self.terminal.screen.text()

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """The soak: eight nodes of one world play scripted visits for minutes (the river rapids with its fee,
 the score lists, the courier, the on-line list and telegrams to each other), while nodes are killed with
-kill -9 at random and restarted, and `qarnair MAINTAIN` pays out again and again. At the end every node
-journeys back, and the run is judged:
+kill -9 at random and restarted, a caller now and then stops reading their screen (and types on) until
+the BBS hangs up on them (SIGHUP, then SIGKILL five seconds later), another process holds the score
+file for a second or two now and then, and `qarnair MAINTAIN` pays out again and again. At the end every
+node journeys back, and the run is judged:
 
 - qarncheck finds every shared file whole (records whole, tables best first with one entry per player,
   ACTION files whole records, no presence file left);
 - every telegram sent to a visit that lived to the end was shown in it exactly once; none was shown
   twice, nor in a later visit on that node;
-- every MAINTAIN run and every visit that was not killed ended with errorlevel 0; no node hung.
+- every MAINTAIN run and every visit that was not killed or hung up on ended with errorlevel 0; every
+  visit hung up on ended as a hang-up (11), before the BBS's kill; no node hung;
+- every node's INFO file is whole, and no player holds a place in the river's table without a fee paid.
 
     tests/e2e/soak.py [--nodes 8] [--seconds 200] [--kill-every 3] [--seed N] [--build build]
 
@@ -28,7 +32,7 @@ from collections import Counter
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from caller import Caller  # noqa: E402
-from world import World, extension_record, lord_record, read_record  # noqa: E402
+from world import World, extension_record, hold_file, lord_record, read_record  # noqa: E402
 
 MAIN_MENU = "What do you do?"
 INCOMING = "Incoming Inter-IGM Announcement"
@@ -39,6 +43,10 @@ DEFENSE, STRENGTH = 40, 30   # every player's, without a spell
 PLANE_SHIFT_REAGENTS = (-22, -23, -25)  # F, G, I of FGGI: a defense bonus while the spell lasts
 TELEGRAM_ID = re.compile(rb"soak (\d+)-(\d+) \.")
 STUCK_AFTER = 60.0  # seconds a node may take to show what it must show next
+CARRIER_LOST = 11
+BBS_KILLS_AFTER = 5.0  # seconds between a BBS's SIGHUP and its SIGKILL
+START_GOLD, START_BANK = 5_000_000, 1000
+RIVER = 9
 
 
 class Stuck(Exception):
@@ -58,6 +66,7 @@ class Visit:
         self.started = started
         self.ended = None
         self.killed = False
+        self.hung_up = False  # the BBS hung up on a caller who stopped reading
         self.status = None
         self.output = b""
 
@@ -101,7 +110,7 @@ class Node(threading.Thread):
     def kill(self):
         """kill -9, from the soak's killer."""
         with self.lock:
-            if self.visit and self.visit.ended is None and not self.idle.is_set():
+            if self.visit and self.visit.ended is None and not self.idle.is_set() and not self.visit.hung_up:
                 self.visit.killed = True
                 self.visit.process.send_signal(signal.SIGKILL)
                 return True
@@ -228,7 +237,25 @@ class Node(threading.Thread):
             self.step(" ", MAIN_MENU)
         self.soak.telegram(self.node, ident, target, typed, time.monotonic(), sent)
 
-    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "spell", "telegram", "telegram")
+    def stall(self):
+        """The caller stops reading the screen and types on; the BBS hangs up on them: SIGHUP, and SIGKILL
+        if the program is still there five seconds later. The visit must end as a hang-up, saved."""
+        with self.lock:
+            if self.visit.killed:
+                raise Gone()
+            self.visit.hung_up = True
+        self.caller.stop_reading()
+        for _ in range(self.rng.randint(10, 40)):  # the main menu drawn again for each key, read by nobody
+            self.caller.type_unread("x")
+            time.sleep(0.1)
+        self.caller.process.send_signal(signal.SIGHUP)
+        try:
+            self.caller.process.wait(BBS_KILLS_AFTER)
+        except subprocess.TimeoutExpired:
+            self.caller.process.kill()
+        raise Gone()
+
+    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "spell", "telegram", "telegram", "stall")
 
     def journey_back(self):
         """J at the main menu; a window that came in first takes the J as its key, so J until it ends."""
@@ -267,7 +294,11 @@ class Node(threading.Thread):
                     return
                 except Gone:
                     self.end_visit(killed=False)
-                    if not self.visit.killed:
+                    if self.visit.hung_up:
+                        if self.visit.status != CARRIER_LOST:
+                            self.problems.append(f"node {self.node} visit {self.visit.number} hung up on ended with "
+                                                 f"{self.visit.status}")
+                    elif not self.visit.killed:
                         self.problems.append(f"node {self.node} visit {self.visit.number} ended by itself: "
                                              f"{self.visit.status}")
                     time.sleep(self.rng.uniform(0.2, 1.5))
@@ -292,13 +323,14 @@ class Soak:
         self.telegrams = []
         self.telegram_lock = threading.Lock()
         self.kills = 0
+        self.holds = 0
         self.maintain_runs = []
 
     def make_world(self, root):
         world = World(root, self.build)
-        players = [dict(World.PLAYERS[0], gold=5_000_000, bank=1000, level=6, defense=DEFENSE, strength=STRENGTH)]
+        players = [dict(World.PLAYERS[0], gold=START_GOLD, bank=START_BANK, level=6, defense=DEFENSE, strength=STRENGTH)]
         players += [dict(name=f"Knight {n}", real_name=f"Knight {n} Real", level=5 + n % 6, hit_points=100,
-                         max_hit_points=100, gold=5_000_000, bank=1000, horse=1, defense=DEFENSE, strength=STRENGTH)
+                         max_hit_points=100, gold=START_GOLD, bank=START_BANK, horse=1, defense=DEFENSE, strength=STRENGTH)
                     for n in range(1, self.nodes)]
         world.player_file.write_bytes(b"".join(lord_record(**p) for p in players))
         packs = b""
@@ -329,6 +361,14 @@ class Soak:
             if rng.choice(nodes).kill():
                 self.kills += 1
 
+    def hold_scores(self, rng):
+        """Another process holds QARNINFO.DAT now and then, as a node does while it enters a score: the
+        nodes that want it wait."""
+        while not self.winding_down.wait(rng.uniform(2.0, 6.0)):
+            with hold_file(self.world.kelmora / "QARNINFO.DAT"):
+                self.holds += 1
+                time.sleep(rng.uniform(0.5, 2.5))
+
     def maintain(self):
         while not self.winding_down.wait(2.0):
             done = subprocess.run([str(self.world.program), "MAINTAIN"], cwd=self.world.root, stdin=subprocess.DEVNULL,
@@ -341,7 +381,9 @@ class Soak:
         for node in nodes:
             node.start()
             time.sleep(0.3)
+        self.world.write_scores({})
         helpers = [threading.Thread(target=self.killer, args=(nodes, rng), daemon=True),
+                   threading.Thread(target=self.hold_scores, args=(random.Random(self.seed + 1),), daemon=True),
                    threading.Thread(target=self.maintain, daemon=True)]
         for helper in helpers:
             helper.start()
@@ -395,8 +437,8 @@ class Soak:
             shown_there = sum(count for node, number, count in places if number == receiver.number)
             if total and not shown_there:
                 problems.append(f"telegram {ident} shown in a later visit on node {target}: {places}")
-            if receiver.killed:
-                figures["sent to a visit killed later"] += 1
+            if receiver.killed or receiver.hung_up:
+                figures["sent to a visit killed or hung up on later"] += 1
                 figures["... of those shown"] += shown_there
                 continue
             figures["sent to a visit that lived to the end"] += 1
@@ -407,7 +449,7 @@ class Soak:
                 problems.append(f"telegram {ident} to node {target} visit {receiver.number} shown {shown_there} times")
         all_visits = [v for node_visits in visits.values() for v in node_visits]
         for visit in all_visits:
-            if not visit.killed and visit.status != 0:
+            if not visit.killed and not visit.hung_up and visit.status != 0:
                 problems.append(f"node {visit.node} visit {visit.number} ended with {visit.status}")
         failed_maintain = [code for code in self.maintain_runs if code != 0]
         if failed_maintain:
@@ -418,12 +460,24 @@ class Soak:
             if (record["defense"], record["strength"]) != (DEFENSE, STRENGTH):
                 problems.append(f"account {account}: defense {record['defense']}, strength {record['strength']}: "
                                 f"a spell's bonus was saved")
+        # A place in the river's table only with a fee paid: the fee reaches the record before the score
+        # reaches the table, however the visit ended.
+        for score, account in struct.iter_unpack("<hh", self.world.score_file.read_bytes()[40 * RIVER:40 * RIVER + 40]):
+            record = read_record(records, account) if score else None
+            if record and record["gold"] + record["bank"] >= START_GOLD + START_BANK:
+                problems.append(f"account {account} holds {score} in the river's table without a fee paid")
+        for node in range(1, self.nodes + 1):
+            hand_over = (self.world.lord / f"INFO.{node}").read_bytes()
+            if hand_over.count(b"\r\n") != 14:
+                problems.append(f"INFO.{node} is not whole: {hand_over!r}")
         check = subprocess.run([str(self.build / "tools" / "qarncheck"), str(self.world.kelmora)],
                                capture_output=True, text=True, timeout=60)
         if check.returncode != 0:
             problems.append("qarncheck:\n" + check.stdout)
         figures["visits"] = len(all_visits)
         figures["killed (kill -9)"] = sum(1 for v in all_visits if v.killed)
+        figures["hung up on after they stopped reading"] = sum(1 for v in all_visits if v.hung_up)
+        figures["score file held by another process"] = self.holds
         figures["MAINTAIN runs"] = len(self.maintain_runs)
         return figures, problems, check.stdout
 

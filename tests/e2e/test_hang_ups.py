@@ -1,8 +1,11 @@
-"""Callers who hang up at random moments: SIGHUP, a terminal closed under the program, or the end of its
-input, during the start, in each of the three events, in the pack, while a spell is cast, at the courier
-and while a telegram is written. Every trial is a fresh demo world; afterwards LORD's files and the
-module's say the same thing: the fee taken at most once and only with its game, no spell bonus left in
-the record, nothing else of the caller or anybody else changed, the node free.
+"""Callers who hang up at random moments: SIGHUP, a terminal closed under the program, the end of its
+input, or SIGHUP while the program's writes wait on a terminal nobody reads, during the start, in each of
+the three events, in the river while another process holds the score file (the hang-up may fall in the
+score's wait for it), in the pack, while a spell is cast, at the courier and while a telegram is written.
+A SIGHUP is followed by the BBS's SIGKILL five seconds later. Every trial is a fresh demo world; afterwards
+LORD's files and the module's say the same thing: the fee taken at most once and only with its game (and
+saved before a score's entry began), no spell bonus left in the record, nothing else of the caller or
+anybody else changed, the record and INFO.1 written back, the node free.
 
 The trials are drawn from a seed (printed; QARNAIR_HANGUP_SEED=N repeats them); QARNAIR_HANGUP_TRIALS sets
 their number (200) and QARNAIR_HANGUP_PARALLEL how many run at once (6)."""
@@ -17,7 +20,7 @@ from collections import Counter
 
 from caller import Caller
 from test_demo import make_demo
-from world import RECORD_SIZE, read_record
+from world import RECORD_SIZE, hold_file, read_record
 
 TRIALS = int(os.environ.get("QARNAIR_HANGUP_TRIALS", "200"))
 SEED = int(os.environ.get("QARNAIR_HANGUP_SEED") or random.randrange(1, 100000))
@@ -56,7 +59,13 @@ SCENARIOS = {
     "telegram": [("S", "Send a Telegram to which node"), ("2\r", "Telegram to Node 2."), ("hung up\r", None),
                  ("\r", MAIN_MENU)],
 }
-HOW = ("SIGHUP", "closed terminal", "end of input")
+# The river played to its score's entry while another process holds QARNINFO.DAT: the entry waits.
+SCENARIOS["river, score file held"] = event_steps("R", "You approach the river and pick out a raft.", " ")[:4] + [
+    (" ", "You hit the river bank!!!"), ("\r", "Your total score is"), (" ", None)]
+HELD = "river, score file held"
+# A BBS's hang-up: SIGHUP, then SIGKILL this many seconds later if the program is still there.
+BBS_KILLS_AFTER = 5
+HOW = ("SIGHUP", "closed terminal", "end of input", "SIGHUP on a full terminal")
 
 
 def live_node_2(kelmora):
@@ -131,7 +140,7 @@ def check_scenario(name, folder, before, after):
     allowed = set()
     score_tables_changed = [e for e, (a, b) in enumerate(zip(tables(before["QARNINFO.DAT"]),
                                                               tables(after["QARNINFO.DAT"]))) if a != b]
-    if name in ("joust", "horse race", "river rapids"):
+    if name in ("joust", "horse race", "river rapids", HELD):
         event = EVENT_OF_KEY[SCENARIOS[name][1][0]]
         allowed = {"gold"}
         if new["gold"] not in (GOLD, GOLD - FEE):
@@ -162,7 +171,9 @@ def check_scenario(name, folder, before, after):
             problems.append(f"telegrams on node 2: {len(data)} bytes")
     if name not in ("pack", "spell") and new_pack != old_pack:
         problems.append("the pack changed")
-    if name not in ("joust", "horse race", "river rapids") and score_tables_changed:
+    if name == HELD and score_tables_changed:
+        problems.append("a score entered while its file was held")
+    if name not in ("joust", "horse race", "river rapids", HELD) and score_tables_changed:
         problems.append(f"tables {score_tables_changed} changed")
     if changed - allowed:
         problems.append(f"fields changed: {sorted(changed - allowed)} (defense {old['defense']} -> {new['defense']})")
@@ -179,6 +190,9 @@ def run_trial(trial, qarnair_bin, root):
         struct.pack_into("<h", players, 72, HURT)
         (folder / "lord" / "PLAYER.DAT").write_bytes(bytes(players))
     node_2 = live_node_2(folder / "kelmora") if name == "telegram" else None
+    held = None
+    if name == HELD:  # another process's lock on the score file, for the whole visit
+        held = hold_file(folder / "kelmora" / "QARNINFO.DAT")
     before = snapshot(folder)
     caller = Caller(folder / "kelmora" / "qarnair", ["1", f"{folder}/lord/"], folder, how == "end of input")
     steps = SCENARIOS[name]
@@ -195,13 +209,30 @@ def run_trial(trial, qarnair_bin, root):
         if cut < len(steps):
             caller.send(steps[cut][0])  # the hang-up falls somewhere in what this key starts
     time.sleep(delay)
-    caller.hang_up(how)
-    status = caller.wait_exit()
+    if how == "SIGHUP on a full terminal":
+        caller.stop_reading()
+        for _ in range(30):  # a key every tenth of a second: a menu drawn again for each, read by nobody
+            caller.type_unread("x")
+            time.sleep(0.1)
+        caller.hang_up("SIGHUP")
+    else:
+        caller.hang_up(how)
+    status = caller.wait_exit(timeout=BBS_KILLS_AFTER) if how.startswith("SIGHUP") else caller.wait_exit()
     after = snapshot(folder)
     if node_2:
         node_2.close()
+    if held:
+        held.close()
+        # Every step taken: the closing box's key was typed, and the score's entry began its wait.
+        if cut == len(steps) and reached == repr(steps[-1][0]) and \
+                read_record(after["PLAYER.DAT"], 0)["gold"] != GOLD - FEE:
+            problems_of_fee = ["the fee was not saved before the score's entry"]
+        else:
+            problems_of_fee = []
+    else:
+        problems_of_fee = []
     problems, _ = check_common(folder, before, after, status, cut < 0)
-    problems += check_scenario(name, folder, before, after)
+    problems += check_scenario(name, folder, before, after) + problems_of_fee
     return (name, how, reached, problems)
 
 

@@ -1,5 +1,6 @@
 """qarncheck, the sysop's check of the files the nodes share: a world as the module leaves it is whole;
 each kind of damage a crash, a full disk or a killed node can leave is named, with exit status 1."""
+import os
 import struct
 import subprocess
 
@@ -38,7 +39,16 @@ DAMAGE = {
     "cut_action_record": (lambda w: (w.kelmora / "ACTION.3").write_bytes(b"x" * 500),
                           "NOT WHOLE  ACTION.3       500 bytes: a record cut short"),
     "killed_visit": (lambda w: w.presence.write_bytes(b"\0" * 63), "NOT WHOLE  ZEP_IGMS.1     left by a visit"),
+    "link_at_a_replay": (lambda w: replay_entry(w, "10-1.QRP").symlink_to(w.player_file),
+                         "NOT WHOLE  REPLAYS/10-1.QRP a symbolic link where a recording belongs"),
+    "fifo_at_a_replay": (lambda w: os.mkfifo(replay_entry(w, "10-1.QRP")),
+                         "NOT WHOLE  REPLAYS/10-1.QRP a FIFO where a recording belongs"),
 }
+
+
+def replay_entry(world, name):
+    (world.kelmora / "REPLAYS").mkdir(exist_ok=True)
+    return world.kelmora / "REPLAYS" / name
 
 
 @pytest.mark.parametrize("damage", sorted(DAMAGE))
@@ -60,3 +70,16 @@ def test_a_live_visits_files_are_whole_and_its_waiting_actions_counted(world, ch
     assert "ok         ZEP_IGMS.2     a live visit" in report
     assert "ok         ACTION.2       2 records waiting" in report
     assert "note       ACTION.4       1 records for node 4, where nobody is on line" in report
+
+
+def test_a_temporary_a_killed_write_left_is_noted_and_verify_names_a_link(world, check):
+    world.write_scores({10: [(140, 1)]})
+    replay_entry(world, "10-1.QRP.Xy12Ab").write_bytes(b"half a recording")
+    status, report = check()
+    assert status == 0, report
+    assert "note       REPLAYS/10-1.QRP.Xy12Ab a temporary file left by a write that was cut short" in report
+    replay_entry(world, "10-1.QRP").symlink_to(world.player_file)
+    done = subprocess.run([str(world.program), "VERIFY"], cwd=world.root, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 1, done.stdout
+    assert "REPLAYS/10-1.QRP: a symbolic link where a recording belongs" in done.stdout
+    assert "REPLAYS/10-1.QRP.Xy12Ab: a temporary file left by a write" in done.stdout

@@ -4,7 +4,6 @@ normal exit, the record and the hand-over file written; a hang-up ends a visit b
 waiting for a file another process holds, at once, before the BBS's kill a few seconds later.
 
 Each test gives the program far longer than it needs (a hang is what fails them, never a slow machine)."""
-import fcntl
 import os
 import signal
 import socket
@@ -14,6 +13,7 @@ import time
 from caller import Caller
 from conftest import PATIENCE
 from test_events import GOLD, LEVEL_4_FEE, enter_event, play_river, table
+from world import hold_file
 
 MAIN_MENU = "What do you do?"
 CARRIER_LOST, INACTIVITY = 11, 13
@@ -60,9 +60,7 @@ def unread_pty_caller(world):
     """The program on a terminal that is read until the main menu shows, then never again."""
     caller = Caller(world.program, ["1", f"{world.lord}/"], world.root, pipes=False)
     assert caller.wait_for(MAIN_MENU, timeout=PATIENCE), caller.screen_text()
-    caller.closing = True
-    caller.reader.join()
-    fcntl.fcntl(caller.master, fcntl.F_SETFL, fcntl.fcntl(caller.master, fcntl.F_GETFL) | os.O_NONBLOCK)
+    caller.stop_reading()
     return caller
 
 
@@ -70,7 +68,7 @@ def test_a_terminal_nobody_reads_ends_the_visit_as_inactive_with_everything_save
     inactive_after(world, INACTIVE_AFTER)
     caller = unread_pty_caller(world)
     stalled = time.time_ns()
-    type_nonstop(lambda key: os.write(caller.master, key), lambda: not caller.alive(), INACTIVE_AFTER + 4 * PATIENCE)
+    type_nonstop(lambda key: caller.type_unread(key.decode()), lambda: not caller.alive(), INACTIVE_AFTER + 4 * PATIENCE)
     assert caller.wait_exit(timeout=1) == INACTIVITY, "the visit held the node"
     assert_saved(world, stalled)
     assert "Inactivity timeout, visit ended" in log_text(world)
@@ -79,7 +77,7 @@ def test_a_terminal_nobody_reads_ends_the_visit_as_inactive_with_everything_save
 def test_a_hang_up_ends_a_visit_blocked_on_a_full_terminal_before_the_bbs_kills_it(world):
     caller = unread_pty_caller(world)
     stalled = time.time_ns()
-    type_nonstop(lambda key: os.write(caller.master, key), lambda: not caller.alive(), 5)  # the line fills up
+    type_nonstop(lambda key: caller.type_unread(key.decode()), lambda: not caller.alive(), 5)  # the line fills up
     assert caller.alive()
     caller.process.send_signal(signal.SIGHUP)
     status = caller.wait_exit(timeout=BBS_KILLS_AFTER)
@@ -146,8 +144,7 @@ def test_a_hang_up_while_the_score_file_is_held_saves_the_fee_and_logs_the_lost_
     session = enter_event(world, run_program, "R", "You approach the river and pick out a raft.")
     _, total, _ = play_river(session)
     session.wait_until(lambda s: "Your total score is" in s.screen_text(), what="the closing box")
-    with open(world.score_file, "rb+") as held:
-        fcntl.lockf(held, fcntl.LOCK_EX)  # another node's lock, for as long as it likes
+    with hold_file(world.score_file):  # another node's lock, for as long as it likes
         session.send(" ")  # the closing box's key: the score's entry waits for the file
         session.pump(1.0)
         pid = session.program_pid()

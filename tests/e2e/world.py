@@ -24,6 +24,14 @@ _NUMBERS = {
 }
 
 
+def hold_file(path):
+    """Another node's exclusive lock on a shared file (an open-file-description lock, as the program
+    takes, which this process's other opens of the file leave alone), held until the handle is closed."""
+    handle = open(path, "rb+")
+    fcntl.fcntl(handle, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0))
+    return handle
+
+
 def lord_record(**fields):
     """One 236-byte PLAYER.DAT record."""
     record = bytearray(RECORD_SIZE)

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -297,4 +298,50 @@ TEST(SocketLink, QueuedCountsWhatTheCallerHasNotTaken) {
   }
   close(ends[0]);
   close(ends[1]);
+}
+
+// A caller's line that takes nothing (a socket whose peer does not read, a terminal nobody reads) never
+// holds the visit in a write: the flush returns with the rest kept, the link says since when the line
+// has taken nothing, and once the caller reads again the rest goes out at the next wait.
+TEST(StalledLine, AWriteNeverBlocksAndTheLineSaysItTakesNothing) {
+  for (bool terminal : {false, true}) {
+    int door_end = -1, caller_end = -1;
+    if (terminal) {
+      caller_end = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(caller_end, 0);
+      ASSERT_EQ(grantpt(caller_end), 0);
+      ASSERT_EQ(unlockpt(caller_end), 0);
+      door_end = open(ptsname(caller_end), O_RDWR | O_NOCTTY);
+    } else {
+      int ends[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+      door_end = ends[0];
+      caller_end = ends[1];
+    }
+    ASSERT_GE(door_end, 0);
+    {
+      door::StdioLink link(door_end, door_end);
+      link.open();
+      const std::string screen(64 * 1024, 'x');
+      for (int i = 0; i < 64; ++i) link.send(screen.data(), screen.size());  // far more than any buffer holds
+      link.flush();
+      EXPECT_GE(link.stalled_since(), 0) << "terminal " << terminal;
+      EXPECT_GT(link.queued(), 0u);
+
+      fcntl(caller_end, F_SETFL, fcntl(caller_end, F_GETFL) | O_NONBLOCK);
+      char buffer[65536];
+      size_t taken = 0;
+      for (int i = 0; i < 100000 && link.stalled_since() >= 0; ++i) {  // the caller reads again
+        ssize_t n = read(caller_end, buffer, sizeof buffer);
+        if (n > 0) taken += static_cast<size_t>(n);
+        char key;
+        link.receive(&key, 1, 0);
+      }
+      EXPECT_EQ(link.stalled_since(), -1) << "terminal " << terminal;
+      EXPECT_GT(taken, 0u);
+      link.close();
+    }
+    close(door_end);
+    close(caller_end);
+  }
 }

@@ -99,7 +99,7 @@ TEST(TelnetCodec, TheLastWindowSizeReportedIsKept) {
 // A subnegotiation longer than the protocol library's buffer: none of it becomes keys, closed or not,
 // wherever the network cuts it; what follows its end is read as ever.
 TEST(TelnetCodec, ASubnegotiationTooLongIsDroppedWholeNeverKeys) {
-  const std::string opened = neg(WILL, NAWS) + std::string{IAC, SB, NAWS} + std::string(16385, 'J');
+  const std::string opened = neg(WILL, NAWS) + std::string{IAC, SB, NAWS} + std::string(16500, 'J');
   const std::string doubled = std::string{IAC, SB, NAWS} + std::string(9000, 'J') + std::string(9000, IAC);
   struct Case {
     std::string bytes;
