@@ -16,6 +16,7 @@
 #include "sdk/files/text_file.h"
 #include "sdk/core/log_line.h"
 #include "tournament/events/replay_file.h"
+#include "tournament/league/league.h"
 #include "tournament/ranking.h"
 
 namespace {
@@ -151,6 +152,15 @@ void LogReplayMismatches() {
   });
 }
 
+void SendToLeague() {
+  LeagueSettings settings = ReadLeagueSettings();
+  if (!settings.on) {
+    if (!settings.problem.empty()) log_line("No league: %s", settings.problem.c_str());
+    return;
+  }
+  LeagueSend(settings, [](const std::string& line) { log_line("%s", line.c_str()); });
+}
+
 void RunMaintenanceForm() {
   od_control.force_local = true;
   // A nightly batch may run it without a terminal: an input at its end must not end the payout.
@@ -160,5 +170,6 @@ void RunMaintenanceForm() {
   ListTourneyScores(1);
   od_log_write("Running Maintenance");
   LogReplayMismatches();
+  SendToLeague();
   od_exit(0, false);
 }

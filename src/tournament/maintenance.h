@@ -16,5 +16,8 @@ void InitMaint();
 // not, or there is none). Errorlevel 0 when every kept recording gives its score, 1 when one does not or
 // cannot be played, or the tables cannot be read. Nothing is deleted.
 int RunVerifyForm();
+// After the payout, a league member sends its entries to the hub, the hub its tables to every member
+// (nothing without the league's keywords); what it did goes to the log.
+void SendToLeague();
 // The same check for the maintenance run: what does not give its score is logged.
 void LogReplayMismatches();

@@ -88,18 +88,7 @@ std::string pay_bonus(const PlaceBonus& bonus, int16_t account) {
 void post_leaders(const std::string (&names)[kPaidPlaces]) {
   char leaders[160];
   std::snprintf(leaders, sizeof leaders, kNewsLeadersFormat, names[0].c_str(), names[1].c_str(), names[2].c_str());
-  std::string path = od_control.info_path + "LOGNOW.TXT";
-  SharedFile news = myopen(path, "a+t", SH_DENYRD_WR);
-  if (!news) {
-    od_printf("ERROR Opening %s\n\r", path.c_str());
-    od_log_write("ERROR Opening LOGNOW.TXT");
-    return;
-  }
-  for (const char* line : {kNewsHeadline, static_cast<const char*>(leaders), kNewsInvitation, kNewsRule})
-    write_crlf_line(news.get(), line);
-  if (close_file(news)) return;
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  PostNews({kNewsHeadline, leaders, kNewsInvitation, kNewsRule});
 }
 
 void pay_and_post(const TourneyRanking& ranking) {
@@ -112,6 +101,20 @@ void pay_and_post(const TourneyRanking& ranking) {
 }
 
 }  // namespace
+
+void PostNews(std::initializer_list<std::string_view> lines) {
+  std::string path = od_control.info_path + "LOGNOW.TXT";
+  SharedFile news = myopen(path, "a+t", SH_DENYRD_WR);
+  if (!news) {
+    od_printf("ERROR Opening %s\n\r", path.c_str());
+    od_log_write("ERROR Opening LOGNOW.TXT");
+    return;
+  }
+  for (std::string_view line : lines) write_crlf_line(news.get(), std::string(line));
+  if (close_file(news)) return;
+  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
+  log_line("ERROR Writing: %s", path.c_str());
+}
 
 TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]) {
   int16_t totals[kMaxAccounts] = {};

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "tournament/scores.h"
 
@@ -24,3 +26,5 @@ TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]);
 // maintenance 0: shows the ranking. 1: pays the first three their daily bonus and appends the leaders
 // to LORD's LOGNOW.TXT, showing only errors. Nothing is paid or posted when the tables cannot be read.
 void ListTourneyScores(int maintenance);
+// Appends lines to LORD's daily news, LOGNOW.TXT (showing and logging only errors).
+void PostNews(std::initializer_list<std::string_view> lines);

@@ -33,3 +33,9 @@ constexpr Event kEvents[] = {
 }  // namespace
 
 std::span<const Event> TournamentEvents() { return kEvents; }
+
+const Event* EventKeeping(int table) {
+  for (const Event& event : kEvents)
+    if (event.owns(table) && event.frame) return &event;
+  return nullptr;
+}

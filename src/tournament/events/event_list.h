@@ -9,3 +9,5 @@
 
 // In the order the courtyard lists them (by key).
 std::span<const Event> TournamentEvents();
+// The event that plays the games of a table (one with a frame), or nullptr.
+const Event* EventKeeping(int table);
