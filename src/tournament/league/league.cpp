@@ -84,7 +84,26 @@ bool address_of_spool_name(const std::string& name, FtnAddress& a) {
   return true;
 }
 
-void make_directory(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+// What the league makes belongs to whoever owns the directory it is made in: a run as root by mistake
+// locks neither the BBS's nodes nor the mailer out of its files.
+void owned_like_its_directory(std::string path) {
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string directory = path.substr(0, path.rfind('/') + 1);
+  struct stat owner {};
+  if (!directory.empty() && ::stat(directory.c_str(), &owner) == 0)
+    (void)!::lchown(path.c_str(), owner.st_uid, owner.st_gid);
+}
+
+void make_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) owned_like_its_directory(path);
+}
+
+// A whole-file write of something the league makes.
+bool write_made_file(const std::string& path, const std::string& bytes) {
+  if (write_whole_file(path, bytes) != WholeFileWrite::kDone) return false;
+  owned_like_its_directory(path);
+  return true;
+}
 
 void make_league_directories() {
   make_directory(league_directory());
@@ -141,8 +160,10 @@ class LeagueLock {
  public:
   LeagueLock() {
     make_league_directories();
-    fd_ = OwnedFd(::open((league_directory() + "LOCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    std::string path = league_directory() + "LOCK";
+    fd_ = OwnedFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (fd_) {
+      owned_like_its_directory(path);
       while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
       }
     }
@@ -176,7 +197,7 @@ bool write_sequences(const Sequences& sequences) {
   std::string text;
   for (const auto& [name, number] : sequences) text += format_string("%s %" PRIu64 "\n", name.c_str(), number);
   std::string path = league_directory() + kSequenceFile;
-  if (write_whole_file(path, text) == WholeFileWrite::kDone) return true;
+  if (write_made_file(path, text)) return true;
   log_line("ERROR Writing: %s (%s)", path.c_str(), std::strerror(errno));
   return false;
 }
@@ -358,10 +379,11 @@ bool list_waiting(const LeagueSettings& settings, const FtnAddress& to, const Le
   for (const std::string& name : packets) {
     std::string bytes;
     std::string target = directory + name;
-    bool done = ReadWholeFile(waiting + name, bytes) && write_whole_file(target, bytes) == WholeFileWrite::kDone;
+    bool done = ReadWholeFile(waiting + name, bytes) && write_made_file(target, bytes);
     if (done) {
       int fd = door::open_regular_file(flow, O_WRONLY | O_APPEND | O_CREAT, 0666);
       if (fd < 0 && errno == ENOENT) fd = ::open(flow.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666);
+      if (fd >= 0) owned_like_its_directory(flow);
       std::string line = "^" + target + "\n";
       done = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
       if (fd >= 0) done = ::close(fd) == 0 && done;
@@ -399,7 +421,7 @@ bool queue_packet(const FtnAddress& to, const LeaguePacket& packet, const std::s
   ParseFtnAddress(packet.sender, from);
   std::string name = format_string("%s-to-%s-%" PRIu64 "%s", spool_name(from).c_str(), spool_name(to).c_str(),
                                    packet.sequence, kPacketSuffix);
-  if (write_whole_file(waiting + name, bytes) == WholeFileWrite::kDone) return true;
+  if (write_made_file(waiting + name, bytes)) return true;
   report(format_string("ERROR Writing: %s (%s)", (waiting + name).c_str(), std::strerror(errno)));
   return false;
 }
@@ -440,7 +462,7 @@ LeaguePacket hub_standings(const LeagueSettings& settings, const std::vector<Mem
 
 bool write_standings(const std::string& bytes, const LeagueReport& report) {
   std::string path = league_directory() + kStandingsFile;
-  if (write_whole_file(path, bytes) == WholeFileWrite::kDone) return true;
+  if (write_made_file(path, bytes)) return true;
   report(format_string("ERROR Writing: %s (%s)", path.c_str(), std::strerror(errno)));
   return false;
 }
@@ -549,7 +571,7 @@ bool apply(const LeagueSettings& settings, const Arrival& arrival,
     FtnAddress sender;
     ParseFtnAddress(arrival.packet.sender, sender);
     std::string path = league_directory() + kMembersDirectory + spool_name(sender) + kPacketSuffix;
-    if (write_whole_file(path, arrival.bytes) == WholeFileWrite::kDone) return true;
+    if (write_made_file(path, arrival.bytes)) return true;
     report(format_string("ERROR Writing: %s (%s)", path.c_str(), std::strerror(errno)));
     return false;
   }

@@ -2,6 +2,9 @@
 // by the hub only when every game in it plays again to its score, hostile packets refused with their
 // reason and kept aside with nothing applied, the hub's tables taken by a member (with the news of a
 // first place), and packets that wait while the mailer holds the spool busy.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -313,6 +316,25 @@ TEST_F(LeagueTest, PacketsWaitWhileTheMailerHoldsTheSpoolBusy) {
   EXPECT_LT(sequences[1], sequences[2]);
   EXPECT_FALSE(fs::exists(outbound + "00fa0001.bsy"));
   EXPECT_TRUE(fs::is_empty(module_dir + "LEAGUE/OUT/2-250-1-0"));
+}
+
+// A run as root by mistake: what it makes belongs to the owners of the directories it is made in, so the
+// mailer can still rewrite its flow file and the BBS's account its league files.
+TEST_F(LeagueTest, WhatARunAsRootMakesBelongsToTheDirectorysOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  LeagueSettings member = join_as(kMember);
+  ASSERT_EQ(::chown(outbound.c_str(), 4242, 4343), 0);
+  ASSERT_EQ(::chown(module_dir.c_str(), 4444, 4545), 0);
+  ASSERT_TRUE(send(member)) << reported;
+  struct stat flow {}, league {}, sequence {};
+  ASSERT_EQ(::stat((outbound + "00fa0001.flo").c_str(), &flow), 0);
+  EXPECT_EQ(flow.st_uid, 4242u);
+  EXPECT_EQ(flow.st_gid, 4343u);
+  ASSERT_EQ(::stat((module_dir + "LEAGUE").c_str(), &league), 0);
+  EXPECT_EQ(league.st_uid, 4444u);
+  ASSERT_EQ(::stat((module_dir + "LEAGUE/SEQUENCE.DAT").c_str(), &sequence), 0);
+  EXPECT_EQ(sequence.st_uid, 4444u);
+  EXPECT_EQ(sequence.st_gid, 4545u);
 }
 
 TEST(FtnAddress, ReadsOnlyWholeAddresses) {
