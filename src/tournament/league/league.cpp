@@ -718,6 +718,10 @@ int RunLeagueForm(const char* what) {
     std::fprintf(stderr, "%s LEAGUE SEND | RECEIVE\n", igm().executable.c_str());
     return 1;
   }
+  if (::access(igm().configfile.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "ERROR: %s cannot be read: %s\n", igm().configfile.c_str(), std::strerror(errno));
+    return 1;
+  }
   LeagueSettings settings = ReadLeagueSettings();
   if (!settings.on) {
     std::fprintf(stderr, "ERROR: no league: %s\n",
