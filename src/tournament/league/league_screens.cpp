@@ -21,9 +21,10 @@ constexpr const char* kTableLine = "`bright green`%c`Dark green`) %s\n\r";
 constexpr const char* kQuit = "\n\r`bright green`Q`Dark green`)uit\n\r";
 constexpr const char* kTitle = "  `bright green`League standings for: `bright white`%s\n\r";
 constexpr const char* kListHeading =
-    "  `bright green`%s`green`    `bright white`%-20.20s`green`    of BBS                 `bright cyan`%s`green`\n\r";
+    "  `bright green`%s`green`    `bright white`%-20.20s`green`    of BBS                 `bright cyan`%-6s`green` Played\n\r";
 constexpr const char* kPlace =
-    "   `bright green`%3d`green`) - `bright white`%-20.20s`green` of `bright magenta`%-22.22s`green` `bright cyan`%d\n\r";
+    "   `bright green`%3d`green`) - `bright white`%-20.20s`green` of `bright magenta`%-22.22s`green` "
+    "`bright cyan`%-6d`green` %04u-%02u-%02u\n\r";
 constexpr const char* kOtherRules =
     "  `dark gray`%zu game(s) played under other rules than this BBS's are kept apart, not believed.\n\r";
 constexpr const char* kNoEntries = "   `green`No league entries yet.\n\r";
@@ -56,7 +57,8 @@ void show_table(const Event& event, int table, const LeagueTable& standing) {
     BeginScoreList(title.c_str(), kListHeading);
     for (size_t i = 0; i < standing.believed.size(); ++i) {
       const LeagueEntry& entry = standing.believed[i];
-      od_printf(kPlace, static_cast<int>(i + 1), entry.player.c_str(), entry.bbs.c_str(), entry.score);
+      od_printf(kPlace, static_cast<int>(i + 1), entry.player.c_str(), entry.bbs.c_str(), entry.score,
+                entry.date / 10000, entry.date / 100 % 100, entry.date % 100);
     }
     if (standing.believed.empty()) od_printf("%s", kNoEntries);
     if (!standing.other_rules.empty()) od_printf(kOtherRules, standing.other_rules.size());
