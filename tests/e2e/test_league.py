@@ -145,7 +145,9 @@ def watch_in_the_league(system, run_program, other, line):
     session.expect_text(f"InterBBS league {LEAGUE}")
     session.send("J")  # the river's table
     session.expect_text("to watch its game")
-    row = next(r for r in range(1, 26) if other.champion in session.row_text(r))
+    rows = [r for r in range(1, 26) if other.champion in session.row_text(r)]
+    assert len(rows) == 1, session.dump()  # taken from two packets, listed once
+    row = rows[0]
     assert other.bbs in session.row_text(row)
     assert any(system.champion in session.row_text(r) for r in range(1, 26))
     place = int(re.match(r"\s*(\d+)\)", session.row_text(row)).group(1))
