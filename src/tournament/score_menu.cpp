@@ -15,6 +15,7 @@
 #include "tournament/score_list.h"
 #include "tournament/score_screens.h"
 #include "tournament/scores.h"
+#include "tournament/your_places.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr const char* kHeading[] = {
 constexpr const char* kTableLine = "`bright green`%c`Dark green`) %s\n\r";
 constexpr const char* kFooter[] = {
     "\n\r`bright green`T`Dark green`)ournament Rankings\n\r",
+    "`bright green`Y`Dark green`)our places\n\r",
     "\n\r`bright green`Q`Dark green`)uit\n\r",
 };
 constexpr const char* kNoEventName = "Ooops";
@@ -60,9 +62,12 @@ void show_menu(std::span<const Event> events) {
   for (int table = 0; table < kEventRecords; ++table) {
     if (const Event* event = keeper(events, table)) od_printf(kTableLine, table_key(table), event->menu_name(table));
   }
+  // The league's line takes the blank line's place above Q)uit: the picture beneath starts below.
+  const char* league = LeagueMenuLine();
   od_printf("%s", kFooter[0]);
-  if (const char* league = LeagueMenuLine()) od_printf("%s", league);
   od_printf("%s", kFooter[1]);
+  if (league) od_printf("%s", league);
+  od_printf("%s", league ? kFooter[2] + 2 : kFooter[2]);
 }
 
 // A kept game played again on the caller's screen at its own pace, as its player saw it: nothing is paid,
@@ -157,6 +162,8 @@ void QarnAirScores(std::span<const Event> events) {
     if (key == 'Q' || key == '\r') return;
     if (key == 'T') {
       ListTourneyScores(0);
+    } else if (key == 'Y') {
+      ShowYourPlaces(events);
     } else if (key == 'S') {
       LeagueScores(events);
     } else if (key >= 'A' && key < table_key(kEventRecords)) {

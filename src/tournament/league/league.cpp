@@ -26,11 +26,11 @@
 #include "sdk/core/module.h"
 #include "sdk/core/paths.h"
 #include "sdk/files/whole_file.h"
+#include "sdk/records/lord_news.h"
 #include "sdk/records/player.h"
 #include "sdk/visit/security.h"
 #include "tournament/events/event_list.h"
 #include "tournament/events/replay_file.h"
-#include "tournament/ranking.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ constexpr const char* kPacketSuffix = ".qlp";
 
 // The news when one of this system's callers takes a league's first place.
 constexpr const char* kNewsFirstPlace =
-    "`0%s`2 of `0%s`2 takes `$first`2 place in `0%s`2 of the InterBBS league `#%s`2!";
+    "`0%s`2 of `0%s`2 is first in `0%s`2 of the InterBBS league `#%s`2 with `0%d`2!";
 
 // ---- where things are -------------------------------------------------------------------------------
 
@@ -559,9 +559,9 @@ void post_first_places(const LeagueSettings& settings, const std::vector<LeagueT
       if (was.origin == ours && was.player == first.player) continue;
     }
     const Event* event = EventKeeping(table);
-    std::string line = format_string(kNewsFirstPlace, first.player.c_str(), first.bbs.c_str(),
-                                     event ? event->title(table) : "", settings.name.c_str());
-    PostNews({line});
+    PostLordNews({format_string(kNewsFirstPlace, first.player.c_str(), first.bbs.c_str(),
+                                event ? event->title(table) : "", settings.name.c_str(), first.score),
+                  kLordNewsRule});
   }
 }
 

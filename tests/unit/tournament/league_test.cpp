@@ -276,7 +276,7 @@ TEST_F(LeagueTest, AMemberTakesTheHubsTablesAndItsFirstPlaceMakesTheNews) {
   ASSERT_EQ(read[EVENT_RIVER_RAPIDS].believed.size(), 2u);
   EXPECT_EQ(read[EVENT_RIVER_RAPIDS].believed[0].player, "Sir Test");
   std::string news = tournament_test::read_bytes(host_dir + "LOGNOW.TXT");
-  EXPECT_NE(news.find("`0Sir Test`2 of `0The Far Tower`2 takes `$first`2 place in `0River Rapids`2"),
+  EXPECT_NE(news.find("`0Sir Test`2 of `0The Far Tower`2 is first in `0River Rapids`2 of the InterBBS league `#Kelmora Cup`2"),
             std::string::npos) << news;
 
   tables.sequence = 8;
