@@ -17,6 +17,7 @@
 #include "sdk/core/log_line.h"
 #include "tournament/events/replay_directory.h"
 #include "tournament/events/replay_file.h"
+#include "tournament/league/league.h"
 #include "tournament/ranking.h"
 
 namespace {
@@ -157,6 +158,15 @@ void LogReplayMismatches() {
   });
 }
 
+void SendToLeague() {
+  LeagueSettings settings = ReadLeagueSettings();
+  if (!settings.on) {
+    if (!settings.problem.empty()) log_line("No league: %s", settings.problem.c_str());
+    return;
+  }
+  LeagueSend(settings, [](const std::string& line) { log_line("%s", line.c_str()); });
+}
+
 void RunMaintenanceForm() {
   od_control.force_local = true;
   // A nightly batch may run it without a terminal: an input at its end must not end the payout.
@@ -168,5 +178,6 @@ void RunMaintenanceForm() {
   LogReplayMismatches();
   if (int removed = RemoveOldReplayTemporaries(igm().doorpath))
     log_line("Removed %d temporary replay files left by writes that were cut short", removed);
+  SendToLeague();
   od_exit(0, false);
 }

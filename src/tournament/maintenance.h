@@ -18,5 +18,8 @@ void InitMaint();
 // recording gives its score and nothing but a temporary is out of place, 1 otherwise or when the tables
 // cannot be read. Nothing is deleted.
 int RunVerifyForm();
+// After the payout, a league member sends its entries to the hub, the hub its tables to every member
+// (nothing without the league's keywords); what it did goes to the log.
+void SendToLeague();
 // The same check for the maintenance run: what does not give its score is logged.
 void LogReplayMismatches();

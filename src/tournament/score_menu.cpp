@@ -10,6 +10,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/events/replay_file.h"
+#include "tournament/league/league_screens.h"
 #include "tournament/ranking.h"
 #include "tournament/score_list.h"
 #include "tournament/score_screens.h"
@@ -61,31 +62,21 @@ void show_menu(std::span<const Event> events) {
   for (int table = 0; table < kEventRecords; ++table) {
     if (const Event* event = keeper(events, table)) od_printf(kTableLine, table_key(table), event->menu_name(table));
   }
-  for (const char* line : kFooter) od_printf("%s", line);
+  // The league's line takes the blank line's place above Q)uit: the picture beneath starts below.
+  const char* league = LeagueMenuLine();
+  od_printf("%s", kFooter[0]);
+  od_printf("%s", kFooter[1]);
+  if (league) od_printf("%s", league);
+  od_printf("%s", league ? kFooter[2] + 2 : kFooter[2]);
 }
 
 // A kept game played again on the caller's screen at its own pace, as its player saw it: nothing is paid,
 // nothing is recorded.
 void watch(const Event& event, int table, const KeptReplay& kept) {
-  const EventFrame& frame = *event.frame;
-  if (frame.needs_ansi && !od_control.user_ansi) {
-    PromptBox(kNeedsAnsi, kPressAnyKey, "ANY", PROMPT_MIDDLE);
-    return;
-  }
   const char* name = GetPlayerInfo(igm().opponent, kept.account, SOURCE_PLAYER) == 0 ? igm().opponent.plain_name : "";
-  std::string whose = format_string(kWatching, name, event.title(table), kept.score);
-  PromptBox(whose.c_str(), kWatchStart, "ANY", PROMPT_MIDDLE);
-  bool stopped = false;
-  GameResult result = WatchGame(frame.play, kept.game, stopped);
-  od_clear_keybuffer();
-  if (stopped) return;
-  if (!result.record) {
-    PromptBox(kRecordingEnded, kPressAnyKey, "ANY", PROMPT_MIDDLE);
-    return;
-  }
-  if (frame.closing.wait_ms > 0) mswait(frame.closing.wait_ms);
-  PromptBox(result.score_line.c_str(), kWatchedEnd, "ANY", PROMPT_MIDDLE);
+  WatchKeptGame(event, table, kept, name);
 }
+
 
 // The place a key chooses: 1 to 9, and 0 for the tenth; -1 for any other key.
 int place_of(char key) {
@@ -143,6 +134,26 @@ void show_table(std::span<const Event> events, int table) {
 
 }  // namespace
 
+void WatchKeptGame(const Event& event, int table, const KeptReplay& kept, const std::string& whose_game) {
+  const EventFrame& frame = *event.frame;
+  if (frame.needs_ansi && !od_control.user_ansi) {
+    PromptBox(kNeedsAnsi, kPressAnyKey, "ANY", PROMPT_MIDDLE);
+    return;
+  }
+  std::string whose = format_string(kWatching, whose_game.c_str(), event.title(table), kept.score);
+  PromptBox(whose.c_str(), kWatchStart, "ANY", PROMPT_MIDDLE);
+  bool stopped = false;
+  GameResult result = WatchGame(frame.play, kept.game, stopped);
+  od_clear_keybuffer();
+  if (stopped) return;
+  if (!result.record) {
+    PromptBox(kRecordingEnded, kPressAnyKey, "ANY", PROMPT_MIDDLE);
+    return;
+  }
+  if (frame.closing.wait_ms > 0) mswait(frame.closing.wait_ms);
+  PromptBox(result.score_line.c_str(), kWatchedEnd, "ANY", PROMPT_MIDDLE);
+}
+
 void QarnAirScores(std::span<const Event> events) {
   for (;;) {
     NodeUpkeep();
@@ -153,6 +164,8 @@ void QarnAirScores(std::span<const Event> events) {
       ListTourneyScores(0);
     } else if (key == 'Y') {
       ShowYourPlaces(events);
+    } else if (key == 'S') {
+      LeagueScores(events);
     } else if (key >= 'A' && key < table_key(kEventRecords)) {
       show_table(events, key - 'A');
     }

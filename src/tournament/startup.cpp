@@ -24,6 +24,7 @@
 #include "sdk/visit/security.h"
 #include "sdk/nodes/npc.h"
 #include "sdk/visit/visit.h"
+#include "tournament/league/league.h"
 #include "tournament/maintenance.h"
 #include "tournament/setup_screen.h"
 
@@ -97,6 +98,7 @@ StartForm ChooseForm(int argc, const char* const* argv) {
   if (strcasecmp(first, "config") == 0) return StartForm::kSetup;
   if (strcasecmp(first, "MAINTAIN") == 0) return StartForm::kMaintenance;
   if (strcasecmp(first, "VERIFY") == 0) return StartForm::kVerify;
+  if (strcasecmp(first, "LEAGUE") == 0) return StartForm::kLeague;
   return ValidNode(first) ? StartForm::kVisit : StartForm::kUsage;
 }
 
@@ -160,6 +162,8 @@ void help_text() {
       "Other forms:\n",
       "  %s MAINTAIN            the daily payout without a caller (for cron or a timer)\n",
       "  %s VERIFY              plays every kept replay again and checks it gives its table's score\n",
+      "  %s LEAGUE SEND         sends this system's entries (the hub: the league's tables) to the league\n",
+      "  %s LEAGUE RECEIVE      takes in the league packets the mailer received, each game played again\n",
       "  %s NODE TEXT CODE MINUTES [LORD_DIR | MBBS]   started by the Realm of Kelmora\n",
       "  %s --help | --version\n\n",
       "The caller's connection (options before the node, or the environment):\n",
@@ -206,6 +210,9 @@ StartOutcome StartProgram(int argc, char** argv) {
     case StartForm::kVerify:
       find_module_directory();
       return {false, RunVerifyForm()};
+    case StartForm::kLeague:
+      find_module_directory();
+      return {false, RunLeagueForm(argument(argc, argv, 2))};
     case StartForm::kVisit:
       break;
   }

@@ -14,6 +14,7 @@ enum class StartForm {
   kSetup,        // "config", in any case: the sysop setup screen
   kMaintenance,  // "MAINTAIN", in any case: the daily payout without a caller
   kVerify,       // "VERIFY", in any case: the kept replays played again against their tables
+  kLeague,       // "LEAGUE SEND" or "LEAGUE RECEIVE", in any case: the InterBBS league's packets
   kVisit,        // a node: a caller's visit
 };
 

@@ -39,3 +39,9 @@ const Event* EventOfTable(std::span<const Event> events, int table) {
     if (event.owns(table)) return &event;
   return nullptr;
 }
+
+const Event* EventKeeping(int table) {
+  for (const Event& event : kEvents)
+    if (event.owns(table) && event.frame) return &event;
+  return nullptr;
+}

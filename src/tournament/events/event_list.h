@@ -11,3 +11,5 @@
 std::span<const Event> TournamentEvents();
 // The event of `events` that keeps a table, or nullptr (the records no event writes).
 const Event* EventOfTable(std::span<const Event> events, int table);
+// The event that plays the games of a table (one with a frame), or nullptr.
+const Event* EventKeeping(int table);

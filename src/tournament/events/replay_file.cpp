@@ -80,12 +80,6 @@ void remove_replay(int table, int16_t account) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) log_line("ERROR Removing: %s", path.c_str());
 }
 
-const Event* keeper_of(int table) {
-  for (const Event& event : TournamentEvents())
-    if (event.owns(table) && event.frame) return &event;
-  return nullptr;
-}
-
 }  // namespace
 
 std::string EncodeReplay(const KeptReplay& replay) {
@@ -228,27 +222,32 @@ void KeepReplays(int table, const EventTable& before, const EventTable& after, i
   }
 }
 
+int16_t ReplayUnseen(const Event& event, const KeptReplay& replay, bool& finished) {
+  int16_t score = 0;
+  finished = false;
+  bool ansi = od_control.user_ansi;
+  od_control.user_ansi = replay.game.ansi;
+  od_run_unseen([&] {
+    GameResult result = ReplayGame(event.frame->play, replay.game);
+    finished = result.record;
+    score = result.score;
+  });
+  od_control.user_ansi = ansi;
+  return score;
+}
+
 bool CheckReplays(const std::function<void(const ReplayCheck&)>& report) {
   EventTable tables[kEventRecords];
   if (!GetAllEventInfo(tables)) return false;
   for (int table = 0; table < kEventRecords; ++table) {
-    const Event* event = keeper_of(table);
+    const Event* event = EventKeeping(table);
     for (int place = 0; place < kTableEntries; ++place) {
       const EventEntry& entry = tables[table].entry[place];
       if (entry.score == 0) continue;
       ReplayCheck check{.table = table, .place = place + 1, .entry = entry};
       KeptReplay replay;
       check.state = event ? LoadReplay(*event, table, entry, replay) : ReplayState::kMissing;
-      if (check.state == ReplayState::kGood) {
-        bool ansi = od_control.user_ansi;
-        od_control.user_ansi = replay.game.ansi;
-        od_run_unseen([&] {
-          GameResult result = ReplayGame(event->frame->play, replay.game);
-          check.finished = result.record;
-          check.replayed = result.score;
-        });
-        od_control.user_ansi = ansi;
-      }
+      if (check.state == ReplayState::kGood) check.replayed = ReplayUnseen(*event, replay, check.finished);
       report(check);
     }
   }
@@ -256,7 +255,7 @@ bool CheckReplays(const std::function<void(const ReplayCheck&)>& report) {
 }
 
 std::string DescribeCheck(const ReplayCheck& check) {
-  const Event* event = keeper_of(check.table);
+  const Event* event = EventKeeping(check.table);
   std::string where = format_string("%s #%d (account %d, score %d)", event ? event->title(check.table) : "Ooops",
                                     check.place, check.entry.account, check.entry.score);
   if (check.matches()) return where + ": the replay gives its score";

@@ -79,6 +79,9 @@ struct ReplayCheck {
 
   bool matches() const { return state == ReplayState::kGood && finished && replayed == entry.score; }
 };
+// Plays a kept game of event (one with a frame) again unseen under this build's rules: the score it gives,
+// and whether the recording lasted to the game's end.
+int16_t ReplayUnseen(const Event& event, const KeptReplay& replay, bool& finished);
 // Plays every kept game of the tables again, unseen, and reports each table entry. False when the score
 // file could not be read.
 bool CheckReplays(const std::function<void(const ReplayCheck&)>& report);
