@@ -34,7 +34,7 @@ struct SmallGame {
 SmallGame small_game() {
   std::span<const GameRecord::Key> keys(kKeys);
   std::span<const int64_t> readings(kReadings);
-  SmallGame game{.bytes = EncodeLiveHeader(small_header())};
+  SmallGame game{.bytes = EncodeLiveHeader(small_header()), .entry_ends = {}};
   auto add = [&](const LiveEntry& entry) {
     game.bytes += EncodeLiveEntry(entry);
     game.entry_ends.push_back(game.bytes.size());
