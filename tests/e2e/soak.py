@@ -255,7 +255,8 @@ class Node(threading.Thread):
             self.caller.process.kill()
         raise Gone()
 
-    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "spell", "telegram", "telegram", "stall")
+    ACTIVITIES = ("river", "scores", "courier", "on_line_list", "spell", "telegram", "telegram")
+    STALL_CHANCE = 0.04  # of each activity: the visit ends, so seldom, or few visits would live to the end
 
     def journey_back(self):
         """J at the main menu; a window that came in first takes the J as its key, so J until it ends."""
@@ -281,6 +282,8 @@ class Node(threading.Thread):
                 try:
                     self.wait_for(MAIN_MENU, timeout=STUCK_AFTER)
                     while not self.soak.winding_down.is_set():
+                        if self.rng.random() < self.STALL_CHANCE:
+                            self.stall()
                         getattr(self, self.rng.choice(self.ACTIVITIES))()
                     self.idle.set()
                     self.soak.all_idle.wait()
