@@ -127,6 +127,12 @@ void InitMaint() {
 }
 
 int RunVerifyForm() {
+  // VERIFY only reads: a module without score tables yet has nothing to check, and gets none made.
+  std::string scores = igm().doorpath + "QARNINFO.DAT";
+  if (!file_exists(scores)) {
+    std::printf("No score tables yet (%s does not exist): nothing to check\n", scores.c_str());
+    return 0;
+  }
   int entries = 0, matching = 0, missing = 0;
   bool read = CheckReplays([&](const ReplayCheck& check) {
     ++entries;
@@ -157,8 +163,13 @@ void RunMaintenanceForm() {
   od_control.no_caller = true;
   InitMaint();
   od_control.clear_on_exit = false;
-  ListTourneyScores(1);
   od_log_write("Running Maintenance");
+  bool paid = ListTourneyScores(1);
   LogReplayMismatches();
-  od_exit(0, false);
+  if (!paid) {
+    std::fprintf(stderr, "%s MAINTAIN: the payout was not made whole; the log %s says why\n",
+                 igm().executable.c_str(), od_control.log_file_name.c_str());
+    od_log_write("Maintenance failed: the payout was not made whole");
+  }
+  od_exit(paid ? 0 : 1, false);
 }

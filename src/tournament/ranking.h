@@ -23,4 +23,5 @@ TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]);
 
 // maintenance 0: shows the ranking. 1: pays the first three their daily bonus and appends the leaders
 // to LORD's LOGNOW.TXT, showing only errors. Nothing is paid or posted when the tables cannot be read.
-void ListTourneyScores(int maintenance);
+// True when everything due was paid and posted.
+bool ListTourneyScores(int maintenance);

@@ -1,6 +1,7 @@
 // The program's start: the command-line forms and the order of a visit's start.
 #include "tournament/startup.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 #include "sdk/core/config.h"
 #include "sdk/files/files.h"
 #include "sdk/visit/handover.h"
@@ -76,6 +78,39 @@ void start_visit(const VisitArguments& visit) {
     AnswerbackTest();
   }
   igm().exit_on_death = 1;
+}
+
+// Said on standard error and in the log, for a form that runs without a caller's screen.
+void report_batch_refusal(const char* form, const std::string& reason) {
+  std::fprintf(stderr, "%s %s: %s; nothing was written.\n", igm().executable.c_str(), form, reason.c_str());
+  if (od_config_value("DisableLogging")) od_control.disable_logging = true;
+  log_line("%s refused: %s", form, reason.c_str());
+}
+
+// MAINTAIN and VERIFY run from cron or by hand, with nobody to see a screen: before anything is opened
+// for writing, the configuration must be readable and name LORD's directory, or the run writes nothing
+// and ends with errorlevel 1 (cron and the timer report it).
+bool batch_can_run(const char* form) {
+  int fd = door::open_regular_file(igm().configfile, O_RDONLY);
+  if (fd < 0) {
+    report_batch_refusal(form, "cannot read " + igm().configfile + " (" + std::strerror(errno) +
+                                   "); run " + igm().doorpath + igm().executable + " config first");
+    return false;
+  }
+  ::close(fd);
+  std::optional<std::string> lord = od_config_value("BBSDir");
+  if (!lord || lord->empty()) {
+    report_batch_refusal(form, igm().configfile + " has no BBSDir line naming LORD's directory");
+    return false;
+  }
+  std::string players = host_file(*lord + "PLAYER.DAT");
+  if (!file_exists(players)) {
+    report_batch_refusal(form, "no LORD PLAYER.DAT in " + *lord + " (BBSDir in " + igm().configfile +
+                                   " must name LORD's directory)");
+    return false;
+  }
+  od_control.info_path = *lord;
+  return true;
 }
 
 }  // namespace
@@ -202,8 +237,10 @@ StartOutcome StartProgram(int argc, char** argv) {
     case StartForm::kSetup:
       return {false, SetupForm()};
     case StartForm::kMaintenance:
+      if (!batch_can_run("MAINTAIN")) return {false, 1};
       return {false, MaintenanceForm()};
     case StartForm::kVerify:
+      if (!batch_can_run("VERIFY")) return {false, 1};
       find_module_directory();
       return {false, RunVerifyForm()};
     case StartForm::kVisit:
