@@ -80,6 +80,17 @@ void start_visit(const VisitArguments& visit) {
   igm().exit_on_death = 1;
 }
 
+// A door run as root can be made to harm the whole system by whatever a caller finds in it; the files it
+// makes still go to the owner of their directory, but the sysop is told.
+constexpr const char* kRootWarning =
+    "WARNING: running as root; a door run as root puts the whole system at risk: run it as the BBS's account";
+
+void warn_when_root(bool on_standard_error) {
+  if (::geteuid() != 0) return;
+  if (on_standard_error) std::fprintf(stderr, "%s\n", kRootWarning);
+  if (!od_config_value("DisableLogging")) log_line("%s", kRootWarning);
+}
+
 // Said on standard error and in the log, for a form that runs without a caller's screen.
 void report_batch_refusal(const char* form, const std::string& reason) {
   std::fprintf(stderr, "%s %s: %s; nothing was written.\n", igm().executable.c_str(), form, reason.c_str());
@@ -237,9 +248,11 @@ StartOutcome StartProgram(int argc, char** argv) {
     case StartForm::kSetup:
       return {false, SetupForm()};
     case StartForm::kMaintenance:
+      warn_when_root(true);
       if (!batch_can_run("MAINTAIN")) return {false, 1};
       return {false, MaintenanceForm()};
     case StartForm::kVerify:
+      warn_when_root(true);
       if (!batch_can_run("VERIFY")) return {false, 1};
       find_module_directory();
       return {false, RunVerifyForm()};
@@ -258,6 +271,7 @@ StartOutcome StartProgram(int argc, char** argv) {
     log_line("Start refused: %s", connection_error.c_str());
     return {false, 1};
   }
+  warn_when_root(false);
   bool host_form = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]);
   igm().security = host_form ? 1 : 0;
   start_visit(ReadVisitArguments(argc, argv, host_form, current_directory()));

@@ -48,7 +48,10 @@ bool write_all(int fd, const std::string& bytes) {
 // The old file's permissions (and owner, where this process may give it) pass to the new one.
 bool take_permissions(int fd, const std::string& target) {
   struct stat old;
-  if (::stat(target.c_str(), &old) != 0) return ::fchmod(fd, new_file_mode()) == 0;
+  if (::stat(target.c_str(), &old) != 0) {
+    door::give_to_directory_owner(fd, target);
+    return ::fchmod(fd, new_file_mode()) == 0;
+  }
   (void)!::fchown(fd, old.st_uid, old.st_gid);
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }

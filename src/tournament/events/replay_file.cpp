@@ -216,7 +216,7 @@ void KeepReplays(int table, const EventTable& before, const EventTable& after, i
     if (entry.score != 0 && !holds(after, entry.account)) remove_replay(table, entry.account);
   for (const EventEntry& entry : after.entry) {
     if (entry.score == 0 || entry.account != account) continue;
-    ::mkdir(replay_directory().c_str(), 0777);
+    door::make_directory(replay_directory());
     KeptReplay kept{.account = account, .score = entry.score, .rules = rules, .game = game};
     std::string path = ReplayPath(table, account);
     if (write_whole_file(path, EncodeReplay(kept)) != WholeFileWrite::kDone) {

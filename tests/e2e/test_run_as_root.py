@@ -1,0 +1,70 @@
+"""A door run as root by mistake harms nothing: every file the module makes takes the owner and group of
+the directory it is made in, so the BBS's account plays on afterwards; the log warns of the risk."""
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from world import World
+
+BBS_ACCOUNT = 65534  # nobody / nogroup: an account that owns the BBS's folders and nothing else
+MAIN_MENU = "What do you do?"
+
+pytestmark = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
+                                reason="needs root, and setpriv to play as the BBS's account")
+
+
+def give_away(folder):
+    for path in [folder, *folder.rglob("*")]:
+        os.lchown(path, BBS_ACCOUNT, BBS_ACCOUNT)
+
+
+def owners(folder):
+    return {str(path.relative_to(folder)): (path.lstat().st_uid, path.lstat().st_gid) for path in folder.rglob("*")}
+
+
+def play_one_visit(world, run_program, *prefix):
+    session = run_program(*prefix, world.program, "1", f"{world.lord}/", cwd=world.lord)
+    session.expect_text(MAIN_MENU)
+    session.send("J")
+    return session.wait_exit()
+
+
+@pytest.fixture
+def bbs_folder():
+    """A folder the BBS's account can reach (pytest's own are root's alone)."""
+    with tempfile.TemporaryDirectory(prefix="qarnair-bbs-") as folder:
+        yield pathlib.Path(folder)
+
+
+def test_a_root_visit_leaves_every_file_to_the_bbs_account(bbs_folder, qarnair_bin, run_program):
+    tmp_path = bbs_folder
+    world = World(tmp_path, qarnair_bin.parent)
+    (world.kelmora / "FAIRTIME.DAT").unlink()  # a new module: the visit makes its day file
+    (world.lord / "TIME.DAT").unlink()
+    world.write_scores({0: [(812, 1)]})  # a payout: LORD mail and news are made in LORD's folder
+    give_away(tmp_path)
+    assert play_one_visit(world, run_program) == 0
+    made = owners(tmp_path)
+    for name in ("kelmora/FAIRTIME.DAT", "kelmora/PLAYERS.INV", "kelmora/CURRENT.DAY", "kelmora/QARN001.LOG",
+                 "lord/TIME.DAT", "lord/LOGNOW.TXT", "lord/MAIL1.DAT"):
+        assert name in made, name
+    assert {path: owner for path, owner in made.items() if owner != (BBS_ACCOUNT, BBS_ACCOUNT)} == {}
+    assert "a door run as root puts the whole system at risk" in (world.kelmora / "QARN001.LOG").read_text()
+
+    as_bbs = ["setpriv", f"--reuid={BBS_ACCOUNT}", f"--regid={BBS_ACCOUNT}", "--clear-groups", "--"]
+    assert play_one_visit(world, run_program, *as_bbs) == 0
+    assert (world.kelmora / "QARN001.LOG").read_text().count("End visit, errorlevel 0") == 2
+
+
+def test_a_key_made_by_root_is_the_bbs_accounts(tmp_path, qarnair_bin):
+    module = tmp_path / "kelmora"
+    module.mkdir()
+    give_away(tmp_path)
+    subprocess.run([str(qarnair_bin.parent / "tools" / "qarncode"), "--new-key", str(module)], check=True,
+                   capture_output=True, timeout=30)
+    key = (module / "HANDOVER.KEY").stat()
+    assert (key.st_uid, key.st_gid, key.st_mode & 0o777) == (BBS_ACCOUNT, BBS_ACCOUNT, 0o600)
