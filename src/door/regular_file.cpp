@@ -57,7 +57,7 @@ int open_regular_file(const std::string& path, int flags, unsigned mode) {
     return -1;
   }
   if (looked == 0 && !S_ISREG(info.st_mode)) {
-    errno = EINVAL;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
   flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

@@ -48,8 +48,9 @@ bool write_day(SharedFile& file, int day) {
 }
 
 void report_open_failure(const std::string& path, const char* log_text) {
-  od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write(log_text);
+  std::string reason = FailureReason();
+  od_printf("`BRIGHT RED`ERROR OPENING %s%s%s\n\r", path.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+  log_line("%s%s%s", log_text, reason.empty() ? "" : ": ", reason.c_str());
 }
 
 void announce_new_file(const std::string& path, const char* log_text) {

@@ -94,17 +94,13 @@ bool post_leaders(const std::string (&names)[kPaidPlaces]) {
   std::string path = od_control.info_path + "LOGNOW.TXT";
   SharedFile news = myopen(path, "a+t", SH_DENYRD_WR);
   if (!news) {
-    int reason = errno;
-    od_printf("ERROR Opening %s: %s\n\r", path.c_str(), std::strerror(reason));
-    log_line("ERROR Opening: %s (%s)", path.c_str(), std::strerror(reason));
+    ReportFileError(FileError::kOpening, path);
     return false;
   }
   for (const char* line : {kNewsHeadline, static_cast<const char*>(leaders), kNewsInvitation, kNewsRule})
     write_crlf_line(news.get(), line);
   if (close_file(news)) return true;
-  int reason = errno;
-  od_printf("`bright red`ERROR WRITING %s: %s\n\r", path.c_str(), std::strerror(reason));
-  log_line("ERROR Writing: %s (%s)", path.c_str(), std::strerror(reason));
+  ReportFileError(FileError::kWriting, path);
   return false;
 }
 

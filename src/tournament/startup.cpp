@@ -101,14 +101,19 @@ void report_batch_refusal(const char* form, const std::string& reason) {
 // MAINTAIN and VERIFY run from cron or by hand, with nobody to see a screen: before anything is opened
 // for writing, the configuration must be readable and name LORD's directory, or the run writes nothing
 // and ends with errorlevel 1 (cron and the timer report it).
-bool batch_can_run(const char* form) {
+// Empty when KELMORA.CFG can be read; otherwise why not.
+std::string config_unreadable() {
   int fd = door::open_regular_file(igm().configfile, O_RDONLY);
-  if (fd < 0) {
-    report_batch_refusal(form, "cannot read " + igm().configfile + " (" + std::strerror(errno) +
-                                   "); run " + igm().doorpath + igm().executable + " config first");
+  if (fd < 0) return "cannot read " + igm().configfile + " (" + FailureReason() + ")";
+  ::close(fd);
+  return {};
+}
+
+bool batch_can_run(const char* form) {
+  if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
+    report_batch_refusal(form, unreadable + "; run " + igm().doorpath + igm().executable + " config first");
     return false;
   }
-  ::close(fd);
   std::optional<std::string> lord = od_config_value("BBSDir");
   if (!lord || lord->empty()) {
     report_batch_refusal(form, igm().configfile + " has no BBSDir line naming LORD's directory");
@@ -260,9 +265,10 @@ StartOutcome StartProgram(int argc, char** argv) {
       break;
   }
   igm().node = argv[1];
-  if (!file_exists(igm().configfile)) {
+  if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
     command_line();
     std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
+    std::printf("(%s)\n", unreadable.c_str());
     return {false, 1};
   }
   // A connection that cannot carry a visit is found before the node or any file is touched.

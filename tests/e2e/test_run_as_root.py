@@ -68,3 +68,17 @@ def test_a_key_made_by_root_is_the_bbs_accounts(tmp_path, qarnair_bin):
                    capture_output=True, timeout=30)
     key = (module / "HANDOVER.KEY").stat()
     assert (key.st_uid, key.st_gid, key.st_mode & 0o777) == (BBS_ACCOUNT, BBS_ACCOUNT, 0o600)
+
+
+def test_a_module_directory_the_bbs_account_cannot_write_says_why(bbs_folder, qarnair_bin, run_program):
+    """The folders are root's: the visit names the file and the system's reason, and the log lines it
+    cannot write reach standard error."""
+    world = World(bbs_folder, qarnair_bin.parent)
+    give_away(world.lord)
+    os.chmod(bbs_folder, 0o755)
+    as_bbs = ["setpriv", f"--reuid={BBS_ACCOUNT}", f"--regid={BBS_ACCOUNT}", "--clear-groups", "--"]
+    session = run_program(*as_bbs, world.program, "1", f"{world.lord}/", cwd=world.lord)
+    assert session.wait_exit() == 1
+    shown = session.output.decode("cp437")
+    assert f"ERROR OPENING {world.kelmora}/ZEP_IGMS.1: permission denied" in shown, shown
+    assert f"(not in the log {world.kelmora}/QARN001.LOG: Permission denied)" in shown, shown
