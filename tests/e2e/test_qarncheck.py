@@ -60,3 +60,22 @@ def test_a_live_visits_files_are_whole_and_its_waiting_actions_counted(world, ch
     assert "ok         ZEP_IGMS.2     a live visit" in report
     assert "ok         ACTION.2       2 records waiting" in report
     assert "note       ACTION.4       1 records for node 4, where nobody is on line" in report
+
+
+def test_a_module_directory_without_its_screens_is_not_whole(world, check, run_program):
+    for screen in world.kelmora.iterdir():
+        if screen.suffix.upper() in (".ANS", ".ASC", ".RIP", ".ART"):
+            screen.unlink()
+    status, report = check()
+    assert status == 1
+    assert "NOT WHOLE  QARNANS.ART    none in" in report and "NOT WHOLE  QARNASC.ART    none in" in report
+    assert "NOT WHOLE  *.ANS          50 of 50 screens missing" in report and " QARNMAIN " in report
+
+    session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
+    session.expect_text("What do you do?")
+    session.send("Z")  # a key the menu has no use for: it is drawn again
+    session.expect_text("What do you do?")
+    session.send("J")
+    assert session.wait_exit() == 0
+    log = (world.kelmora / "QARN001.LOG").read_text()
+    assert log.count("Screen missing: QARNMAIN ") == 1, log
