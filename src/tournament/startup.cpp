@@ -2,6 +2,7 @@
 #include "tournament/startup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -89,6 +90,18 @@ void warn_when_root(bool on_standard_error) {
   if (::geteuid() != 0) return;
   if (on_standard_error) std::fprintf(stderr, "%s\n", kRootWarning);
   if (!od_config_value("DisableLogging")) log_line("%s", kRootWarning);
+}
+
+// The installed program's own folder (PREFIX/lib/qarnair beside PREFIX/share/qarnair) is no module
+// directory: nothing may be written into the installed tree.
+bool in_installed_tree(const std::string& directory) {
+  const std::string kLibFolder = "/lib/qarnair/";
+  if (directory.size() < kLibFolder.size() ||
+      directory.compare(directory.size() - kLibFolder.size(), kLibFolder.size(), kLibFolder) != 0)
+    return false;
+  struct stat info;
+  std::string data = directory + "../../share/qarnair";
+  return ::stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Said on standard error and in the log, for a form that runs without a caller's screen.
@@ -240,7 +253,18 @@ StartOutcome StartProgram(int argc, char** argv) {
     command_line();
     return {false, 1};
   }
-  switch (ChooseForm(argc, argv)) {
+  StartForm form = ChooseForm(argc, argv);
+  bool writes = form == StartForm::kSetup || form == StartForm::kMaintenance || form == StartForm::kVerify ||
+                form == StartForm::kVisit;
+  if (writes && in_installed_tree(igm().doorpath)) {
+    std::fprintf(stderr,
+                 "%s: %s is the installed program's own folder, where nothing is written. Make a module "
+                 "directory where the BBS keeps its doors with\n  qarnair-node --install /bbs/lord/kelmora\n"
+                 "and start the program through its link there (see qarnair(6)).\n",
+                 igm().executable.c_str(), igm().doorpath.c_str());
+    return {false, 1};
+  }
+  switch (form) {
     case StartForm::kUsage:
       command_line();
       return {false, 1};
