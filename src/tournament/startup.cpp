@@ -232,8 +232,9 @@ void help_text() {
       "                                        2 telnet), line 2 the descriptor\n",
       "  --telnet MODE   QARNAIR_TELNET=MODE   on, off or auto (auto: telnet on a TCP socket)\n",
       "Without them the caller is on standard input and output.\n\n",
-      "Errorlevels: 0 done, 1 refused or failed, 10 no KELMORA.CFG, 11 carrier lost, 12 time up,\n",
-      "13 inactivity. The sysop's manual: docs/SYSOP.md (installed beside the program in doc/).\n",
+      "Errorlevels: 0 done, 1 refused or failed (no KELMORA.CFG, no LORD PLAYER.DAT, a payout not\n",
+      "made whole, ...), 11 carrier lost, 12 time up, 13 inactivity.\n",
+      "The sysop's manual: qarnair(6) and /usr/share/doc/qarnair/SYSOP.md (docs/SYSOP.md in the source).\n",
   };
   for (const char* line : kMore) std::printf(line, igm().executable.c_str());
 }
