@@ -292,8 +292,10 @@ StartOutcome StartProgram(int argc, char** argv) {
   igm().node = argv[1];
   if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
     command_line();
-    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
-    std::printf("(%s)\n", unreadable.c_str());
+    if (file_exists(igm().configfile))
+      std::printf("ERROR: %s\n", unreadable.c_str());  // there, but this account may not read it
+    else
+      std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
     return {false, 1};
   }
   // A connection that cannot carry a visit is found before the node or any file is touched.

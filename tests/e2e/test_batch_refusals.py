@@ -24,7 +24,7 @@ def run(world, form, cwd):
 
 @pytest.mark.parametrize("form", ["MAINTAIN", "VERIFY"])
 @pytest.mark.parametrize("setting, reason", [
-    ("no configuration", "KELMORA.CFG (No such file or directory)"),
+    ("no configuration", "KELMORA.CFG (no such file or directory)"),
     ("BBSDir without LORD", "no LORD PLAYER.DAT in"),
     ("BBSDir misspelt", "has no BBSDir line"),
 ])

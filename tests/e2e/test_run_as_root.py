@@ -82,3 +82,20 @@ def test_a_module_directory_the_bbs_account_cannot_write_says_why(bbs_folder, qa
     shown = session.output.decode("cp437")
     assert f"ERROR OPENING {world.kelmora}/ZEP_IGMS.1: permission denied" in shown, shown
     assert f"(not in the log {world.kelmora}/QARN001.LOG: Permission denied)" in shown, shown
+
+
+def test_a_configuration_the_bbs_account_cannot_read_says_so(bbs_folder, qarnair_bin):
+    world = World(bbs_folder, qarnair_bin.parent)
+    give_away(bbs_folder)
+    config = world.kelmora / "KELMORA.CFG"
+    os.chown(config, 0, 0)
+    os.chmod(config, 0o600)
+    as_bbs = ["setpriv", f"--reuid={BBS_ACCOUNT}", f"--regid={BBS_ACCOUNT}", "--clear-groups", "--"]
+    visit = subprocess.run([*as_bbs, str(world.program), "1", f"{world.lord}/"], capture_output=True, text=True,
+                           timeout=30, cwd=world.lord)
+    assert visit.returncode == 1
+    assert f"ERROR: cannot read {config} (permission denied)" in visit.stdout, visit.stdout
+    maintain = subprocess.run([*as_bbs, str(world.program), "MAINTAIN"], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=30, cwd=world.lord)
+    assert maintain.returncode == 1
+    assert f"cannot read {config} (permission denied)" in maintain.stderr, maintain.stderr
