@@ -111,9 +111,6 @@ void report_batch_refusal(const char* form, const std::string& reason) {
   log_line("%s refused: %s", form, reason.c_str());
 }
 
-// MAINTAIN and VERIFY run from cron or by hand, with nobody to see a screen: before anything is opened
-// for writing, the configuration must be readable and name LORD's directory, or the run writes nothing
-// and ends with errorlevel 1 (cron and the timer report it).
 // Empty when KELMORA.CFG can be read; otherwise why not.
 std::string config_unreadable() {
   int fd = door::open_regular_file(igm().configfile, O_RDONLY);
@@ -122,6 +119,9 @@ std::string config_unreadable() {
   return {};
 }
 
+// MAINTAIN and VERIFY run from cron or by hand, with nobody to see a screen: before anything is opened
+// for writing, the configuration must be readable and name LORD's directory, or the run writes nothing
+// and ends with errorlevel 1 (cron and the timer report it).
 bool batch_can_run(const char* form) {
   if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
     report_batch_refusal(form, unreadable + "; run " + igm().doorpath + igm().executable + " config first");
