@@ -15,6 +15,7 @@
 #include "sdk/screens/screens.h"
 #include "sdk/files/text_file.h"
 #include "sdk/core/log_line.h"
+#include "tournament/events/replay_directory.h"
 #include "tournament/events/replay_file.h"
 #include "tournament/ranking.h"
 
@@ -148,7 +149,12 @@ int RunVerifyForm() {
   int failing = entries - matching - missing;
   std::printf("%d entries: %d replays give their scores, %d do not, %d without a replay\n", entries, matching,
               failing, missing);
-  return failing == 0 ? 0 : 1;
+  int misplaced = 0;
+  for (const ReplayDirectoryFault& fault : ReplayDirectoryFaults(igm().doorpath)) {
+    if (!fault.left_by_killed_write) ++misplaced;
+    std::printf("REPLAYS/%s: %s\n", fault.name.c_str(), fault.what.c_str());
+  }
+  return failing == 0 && misplaced == 0 ? 0 : 1;
 }
 
 void LogReplayMismatches() {
@@ -167,6 +173,8 @@ void RunMaintenanceForm() {
   od_log_write("Running Maintenance");
   bool paid = ListTourneyScores(1);
   LogReplayMismatches();
+  if (int removed = RemoveOldReplayTemporaries(igm().doorpath))
+    log_line("Removed %d temporary replay files left by writes that were cut short", removed);
   if (!paid) {
     std::fprintf(stderr, "%s MAINTAIN: the payout was not made whole; the log %s says why\n",
                  igm().executable.c_str(), od_control.log_file_name.c_str());
