@@ -4,16 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The packages the build needs are the "build" lines of packages.txt, the list ./test.sh installs from.
+mapfile -t wanted < <(awk '!/^#/ && $2 == "build" { print $1 }' packages.txt)
 need=()
-for tool in cmake c++; do command -v "$tool" >/dev/null 2>&1 || need+=("$tool"); done
-for pkg in pkg-config libsodium-dev; do dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg"); done
+for pkg in "${wanted[@]}"; do dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg"); done
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The demo needs cmake, a C++ compiler, pkg-config and libsodium-dev; run ./demo.sh as root once to install them." >&2
+    echo "The demo needs these packages: ${need[*]}; run ./demo.sh as root once to install them." >&2
     exit 1
   fi
+  echo "Installing: ${need[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ pkg-config libsodium-dev
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
 fi
 
 # The configure step's chatter is kept back unless it fails; the build shows its progress and its errors.

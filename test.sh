@@ -27,12 +27,11 @@ report_time() {
 trap report_time EXIT
 trap "exit 130" INT TERM
 
+# Every package of packages.txt: the build's, and the tests' (the recipes' tests need socat and a telnet
+# daemon, the package test dpkg-dev and lintian, the gallery ansilove).
+mapfile -t wanted < <(awk '!/^#/ && NF { print $1 }' packages.txt)
 need=()
-# The recipes' tests need socat and a telnet daemon, the package test dpkg-dev, the gallery ansilove, the
-# league's test binkd (three daemons on loopback ports, stopped at its end; no service is started).
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev \
-           python3-pytest python3-pytest-xdist python3-pexpect python3-pyte \
-           socat inetutils-telnetd dpkg-dev ansilove binkd; do
+for pkg in "${wanted[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -7,7 +7,7 @@
 // the module's files are looked for where its DoorDir says. One line per file: "ok", or what is wrong with
 // it. Exit status 0 when everything is whole, 1 when something is not, 2 when the directories cannot be
 // read. Nothing is changed: the files are only read (a presence file is asked whether a visit holds it,
-// never locked).
+// never locked). The screens the module ships are looked for too, each a file or in its archive.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 #include "sdk/files/files.h"
 #include "sdk/nodes/presence.h"
+#include "sdk/screens/archive.h"
 #include "tournament/events/replay_directory.h"
 
 namespace {
@@ -200,6 +202,40 @@ void check_node_files(const std::string& dir) {
   }
 }
 
+// The shipped screens of one form (ANSI or plain) are each a file beside the program or an entry of its
+// archive; without either the caller sees nothing where the screen belongs.
+void check_screens(const std::string& dir, const char* extension, const char* archive_name, const char* shipped) {
+  std::string archive = host_file(dir + archive_name);
+  FILE* packed = file_exists(archive) ? door::read_regular_file(archive) : nullptr;
+  if (!packed) wrong(archive_name, "none in " + dir + ": a screen without its own file is not shown");
+  std::vector<std::string> missing;
+  size_t count = 0;
+  std::string list = shipped;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = std::min(list.find(' ', at), list.size());
+    std::string name = list.substr(at, end - at);
+    at = end + 1;
+    ++count;
+    if (file_exists(dir + name + "." + extension)) continue;
+    bool packed_there = false;
+    if (packed) {
+      std::rewind(packed);
+      packed_there = ArchiveReader(packed).find(name);
+    }
+    if (!packed_there) missing.push_back(name);
+  }
+  if (packed) std::fclose(packed);
+  std::string what = std::string("*.") + extension;
+  if (missing.empty()) {
+    ok(what, std::to_string(count) + " screens, each a file or in " + archive_name);
+    return;
+  }
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : " ") + name;
+  wrong(what, std::to_string(missing.size()) + " of " + std::to_string(count) + " screens missing (no file in " +
+                  dir + ", nor in " + archive_name + "): " + names);
+}
+
 // REPLAYS/: nothing but recordings at recordings' names; a killed write's temporary is only noted.
 void check_replay_directory(const std::string& dir) {
   bool any = false;
@@ -245,6 +281,8 @@ int main(int argc, char** argv) {
   check_sibyl(data);
   check_fairtime(data);
   check_node_files(data);
+  check_screens(data, "ANS", "QARNANS.ART", QARNAIR_SHIPPED_ANSI);
+  check_screens(data, "ASC", "QARNASC.ART", QARNAIR_SHIPPED_PLAIN);
   check_replay_directory(data);
   std::printf(problems == 0 ? "everything is whole\n" : "%d not whole\n", problems);
   return problems == 0 ? 0 : 1;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "door/regular_file.h"
 #include "sdk/visit/security.h"
 
 namespace {
@@ -52,6 +53,8 @@ int NewKey(const std::string& path) {
     sodium_memzero(text, sizeof text);
     return 1;
   }
+  // Made by root, the key still belongs to the BBS's account that owns the module directory.
+  door::give_to_directory_owner(fd, path);
   size_t length = std::strlen(text);
   bool written = write(fd, text, length) == static_cast<ssize_t>(length);
   sodium_memzero(text, sizeof text);

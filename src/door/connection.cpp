@@ -2,6 +2,7 @@
 // or a socket descriptor the BBS handed over, named by a door option, the environment or DOOR32.SYS.
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -111,7 +112,27 @@ void take_connection_environment(OdConnectionSettings& settings) {
   }
 }
 
-bool read_door32(const std::string& path, Door32& door32, std::string& error) {
+// The drop file a setting names. BBSes on Linux write it as door32.sys, those from DOS as DOOR32.SYS: a
+// name that is not there is tried in the other case, and a directory is looked into for either.
+std::string door32_path(const std::string& named) {
+  if (is_regular_file(named)) return named;
+  struct stat info;
+  if (::stat(named.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::string dir = named.back() == '/' ? named : named + "/";
+    return is_regular_file(dir + "door32.sys") ? dir + "door32.sys" : dir + "DOOR32.SYS";
+  }
+  size_t slash = named.rfind('/');
+  size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  for (int (*change)(int) : {::tolower, ::toupper}) {
+    std::string other = named;
+    for (size_t i = name_at; i < other.size(); ++i) other[i] = static_cast<char>(change(static_cast<unsigned char>(other[i])));
+    if (is_regular_file(other)) return other;
+  }
+  return named;
+}
+
+bool read_door32(const std::string& named, Door32& door32, std::string& error) {
+  std::string path = door32_path(named);
   std::FILE* file = read_regular_file(path);
   if (!file) {
     error = "cannot read the drop file " + path;

@@ -8,6 +8,40 @@
 
 namespace door {
 
+namespace {
+
+// The directory a path is made in: everything up to its last '/', "." for a bare name.
+std::string parent_of(const std::string& path) {
+  size_t slash = path.find_last_not_of('/');
+  slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool directory_owner(const std::string& path, struct stat& owner) {
+  return ::geteuid() == 0 && ::stat(parent_of(path).c_str(), &owner) == 0;
+}
+
+}  // namespace
+
+void give_to_directory_owner(int fd, const std::string& path) {
+  struct stat owner;
+  if (directory_owner(path, owner)) (void)!::fchown(fd, owner.st_uid, owner.st_gid);
+}
+
+void give_path_to_directory_owner(const std::string& path) {
+  struct stat owner;
+  if (directory_owner(path, owner)) (void)!::lchown(path.c_str(), owner.st_uid, owner.st_gid);
+}
+
+bool make_directory(const std::string& path, unsigned mode) {
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) {
+    give_path_to_directory_owner(path);
+    return true;
+  }
+  return errno == EEXIST;
+}
+
 bool is_regular_file(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -23,10 +57,18 @@ int open_regular_file(const std::string& path, int flags, unsigned mode) {
     return -1;
   }
   if (looked == 0 && !S_ISREG(info.st_mode)) {
-    errno = EINVAL;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  // A file not there yet is made with O_EXCL, so that only the open that made it gives it away.
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0 && looked != 0) {
+    fd = ::open(path.c_str(), flags | O_EXCL, static_cast<mode_t>(mode));
+    if (fd >= 0) give_to_directory_owner(fd, path);
+    else if (errno != EEXIST) return -1;
+  }
+  if (fd < 0) fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   if (fd < 0) return -1;
   // The path may have been replaced between the look and the open.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -19,6 +19,14 @@ std::FILE* read_regular_file(const std::string& path);
 // Whether path names a regular file (symbolic links followed).
 bool is_regular_file(const std::string& path);
 
+// A file or directory the module makes belongs to the owner and group of the directory it is made in,
+// so a door run as root by mistake leaves nothing the BBS's account cannot open. Only root can give a
+// file away; for anyone else these do nothing. open_regular_file does it for every file it creates.
+void give_to_directory_owner(int fd, const std::string& path);
+void give_path_to_directory_owner(const std::string& path);
+// mkdir(2), the new directory given to the owner of the one it is made in; true when it exists now.
+bool make_directory(const std::string& path, unsigned mode = 0777);
+
 // Locks the whole of fd's file for this open (F_RDLCK shared, F_WRLCK exclusive; other opens, in this
 // process or another, are kept out as the type says), waiting on the kit's clock up to wait_ms while
 // another open holds a conflicting lock: 0, EAGAIN when it was still held at the end of the whole

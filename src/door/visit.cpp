@@ -1,7 +1,12 @@
 // The life of a visit: the kit's start, its time limits and carrier watch, the log, and the one way out.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -9,6 +14,7 @@
 #include "door/connection.h"
 #include "door/door.h"
 #include "door/kit.h"
+#include "door/regular_file.h"
 
 namespace door {
 namespace {
@@ -272,8 +278,6 @@ bool od_carrier() {
 bool od_log_write(const char* text) {
   if (od_control.disable_logging) return true;
   if (od_control.log_file_name.empty() || !text) return false;
-  std::FILE* log = std::fopen(od_control.log_file_name.c_str(), "a");
-  if (!log) return false;
   std::string clean(text);
   for (char& c : clean)
     if (c == '\n' || c == '\r') c = ' ';  // one line per entry
@@ -282,6 +286,18 @@ bool od_log_write(const char* text) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(log, "%s  %s\n", stamp, clean.c_str());
-  return std::fclose(log) == 0;
+  const std::string& path = od_control.log_file_name;
+  int fd = door::open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
+  std::FILE* log = fd < 0 ? nullptr : ::fdopen(fd, "a");
+  if (!log && fd >= 0) ::close(fd);
+  bool written = log && std::fprintf(log, "%s  %s\n", stamp, clean.c_str()) > 0;
+  int error = errno;
+  if (log && std::fclose(log) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  // A message the log cannot take is not lost: it goes to standard error with the reason.
+  if (!written) std::fprintf(stderr, "%s  %s  (not in the log %s: %s)\n", stamp, clean.c_str(), path.c_str(),
+                             std::strerror(error));
+  return written;
 }

@@ -50,8 +50,9 @@ bool write_day(SharedFile& file, int day) {
 }
 
 void report_open_failure(const std::string& path, const char* log_text) {
-  od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write(log_text);
+  std::string reason = FailureReason();
+  od_printf("`BRIGHT RED`ERROR OPENING %s%s%s\n\r", path.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+  log_line("%s%s%s", log_text, reason.empty() ? "" : ": ", reason.c_str());
 }
 
 void announce_new_file(const std::string& path, const char* log_text) {
@@ -129,6 +130,12 @@ void InitMaint() {
 }
 
 int RunVerifyForm() {
+  // VERIFY only reads: a module without score tables yet has nothing to check, and gets none made.
+  std::string scores = igm().doorpath + "QARNINFO.DAT";
+  if (!file_exists(scores)) {
+    std::printf("No score tables yet (%s does not exist): nothing to check\n", scores.c_str());
+    return 0;
+  }
   int entries = 0, matching = 0, missing = 0;
   bool read = CheckReplays([&](const ReplayCheck& check) {
     ++entries;
@@ -173,11 +180,16 @@ void RunMaintenanceForm() {
   od_control.no_caller = true;
   InitMaint();
   od_control.clear_on_exit = false;
-  ListTourneyScores(1);
   od_log_write("Running Maintenance");
+  bool paid = ListTourneyScores(1);
   LogReplayMismatches();
   if (int removed = RemoveOldReplayTemporaries(igm().doorpath))
     log_line("Removed %d temporary replay files left by writes that were cut short", removed);
   SendToLeague();
-  od_exit(0, false);
+  if (!paid) {
+    std::fprintf(stderr, "%s MAINTAIN: the payout was not made whole; the log %s says why\n",
+                 igm().executable.c_str(), od_control.log_file_name.c_str());
+    od_log_write("Maintenance failed: the payout was not made whole");
+  }
+  od_exit(paid ? 0 : 1, false);
 }

@@ -1,7 +1,9 @@
 #include "tournament/ranking.h"
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "door/door.h"
@@ -70,8 +72,9 @@ void show_ranking(const TourneyRanking& ranking) {
 }
 
 // Mails the place's bonus to its player; the player's name as stored (with its colour codes) for the
-// news, or nothing when LORD's player file does not hold the account.
-std::string pay_bonus(const PlaceBonus& bonus, int16_t account) {
+// news, or nothing when LORD's player file does not hold the account. `paid` goes false when the mail
+// could not be sent.
+std::string pay_bonus(const PlaceBonus& bonus, int16_t account, bool& paid) {
   PlayerRecord& winner = igm().opponent;
   if (GetListedPlayerInfo(winner, account) != 0) return {};
   ActionChanges changes;
@@ -79,23 +82,24 @@ std::string pay_bonus(const PlaceBonus& bonus, int16_t account) {
   changes.bank = daily_bonus(bonus.factor, winner.level);
   char last_line[160];
   std::snprintf(last_line, sizeof last_line, bonus.last_line_format, static_cast<long>(changes.bank), winner.level);
-  SendLordMail(account, bonus.first_line, kBonusMiddleLine, last_line, changes);
+  if (!SendLordMail(account, bonus.first_line, kBonusMiddleLine, last_line, changes)) paid = false;
   return winner.name;
 }
 
-void post_leaders(const std::string (&names)[kPaidPlaces]) {
+bool post_leaders(const std::string (&names)[kPaidPlaces]) {
   char leaders[160];
   std::snprintf(leaders, sizeof leaders, kNewsLeadersFormat, names[0].c_str(), names[1].c_str(), names[2].c_str());
-  PostLordNews({kNewsHeadline, leaders, kNewsInvitation, kLordNewsRule});
+  return PostLordNews({kNewsHeadline, leaders, kNewsInvitation, kLordNewsRule});
 }
 
-void pay_and_post(const TourneyRanking& ranking) {
+bool pay_and_post(const TourneyRanking& ranking) {
   std::string names[kPaidPlaces] = {kNoParticipant, kNoParticipant, kNoParticipant};
+  bool paid = true;
   for (int i = 0; i < kPaidPlaces && ranking.place[i].points != 0; ++i) {
-    std::string name = pay_bonus(kPlaceBonuses[i], ranking.place[i].account);
+    std::string name = pay_bonus(kPlaceBonuses[i], ranking.place[i].account, paid);
     if (!name.empty()) names[i] = name;
   }
-  post_leaders(names);
+  return post_leaders(names) && paid;
 }
 
 }  // namespace
@@ -127,18 +131,19 @@ TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]) {
   return ranking;
 }
 
-void ListTourneyScores(int maintenance) {
+bool ListTourneyScores(int maintenance) {
   EventTable tables[kEventRecords];
   if (!GetAllEventInfo(tables)) {
     // The error is on the screen and in the log; a ranking from tables never read would be wrong.
     if (maintenance == 0) g_pause();
-    return;
+    return false;
   }
   TourneyRanking ranking = RankTourney(tables);
   if (maintenance == 0) {
     show_ranking(ranking);
-  } else {
-    pay_and_post(ranking);
-    WriteBulletins();
+    return true;
   }
+  bool paid = pay_and_post(ranking);
+  WriteBulletins();  // says its own errors; the payout stands without them
+  return paid;
 }

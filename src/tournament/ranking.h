@@ -25,5 +25,5 @@ TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]);
 
 // maintenance 0: shows the ranking. 1: pays the first three their daily bonus, appends the leaders
 // to LORD's LOGNOW.TXT and writes the bulletins (bulletins.h), showing only errors. Nothing is paid or
-// posted when the tables cannot be read.
-void ListTourneyScores(int maintenance);
+// posted when the tables cannot be read. True when every mail and the news were written.
+bool ListTourneyScores(int maintenance);

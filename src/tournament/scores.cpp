@@ -24,18 +24,15 @@ std::string score_file() { return igm().doorpath + "QARNINFO.DAT"; }
 bool known_event(int event) { return event >= 0 && event < kEventRecords; }
 
 void report_open_failure(const std::string& path) {
-  od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write("ERROR Opening: QARNINFO.DAT file");
+  ReportFileError(FileError::kOpening, path);
 }
 
 void report_read_failure(const std::string& path) {
-  od_printf("`bright red`ERROR READING %s\n\r", path.c_str());
-  log_line("ERROR Reading: %s", path.c_str());
+  ReportFileError(FileError::kReading, path);
 }
 
 void report_write_failure(const std::string& path) {
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  ReportFileError(FileError::kWriting, path);
 }
 
 // The file as far as it goes, at most its fifteen records: how many bytes it held, or nothing when the

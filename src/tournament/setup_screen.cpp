@@ -10,6 +10,7 @@
 
 #include "door/door.h"
 #include "sdk/files/files.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 #include "sdk/core/paths.h"
 #include "sdk/files/text_file.h"
@@ -310,17 +311,28 @@ void uninstall(SetupFields& f) {
   tell("`bright red`" + od_control.prog_name + " has been uninstalled!\n\r", "Hit a key\n\r");
 }
 
+// A save that failed is told on a clear screen, where a long path and its reason cannot run into the
+// save question, and waits for a key before the form comes back.
+void tell_save_failure(const char* action) {
+  std::string reason = FailureReason();
+  od_clr_scr();
+  od_printf("`bright red`Unable to %s %s", action, igm().configfile.c_str());
+  if (!reason.empty()) od_printf(":\n\r%s", reason.c_str());
+  od_printf(".\n\r\n\r`green`Nothing was saved.  Hit a key\n\r");
+  od_get_key(true);
+}
+
 bool save(const SetupFields& f) {
   // The sysop's own lines stay as they are: what the file holds now is written back with the form's
   // eleven lines in their places. A file that is there but cannot be read is not written over.
   std::string old_text;
   if (present(igm().configfile) && !ReadWholeFile(igm().configfile, old_text)) {
-    tell("`bright red`Unable to read " + igm().configfile + ".\n\r", "Nothing was saved.  Hit a key\n\r");
+    tell_save_failure("read");
     return false;
   }
   if (replaced(igm().configfile, SetupFileText(old_text, f))) return true;
   // The old file stays as it was, and so does the form, with what the sysop typed.
-  tell("`bright red`Unable to write " + igm().configfile + ".\n\r", "Nothing was saved.  Hit a key\n\r");
+  tell_save_failure("write");
   return false;
 }
 

@@ -1,6 +1,8 @@
 // The program's start: the command-line forms and the order of a visit's start.
 #include "tournament/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/regular_file.h"
 #include "sdk/core/config.h"
 #include "sdk/files/files.h"
 #include "sdk/visit/handover.h"
@@ -77,6 +80,67 @@ void start_visit(const VisitArguments& visit) {
     AnswerbackTest();
   }
   igm().exit_on_death = 1;
+}
+
+// A door run as root can be made to harm the whole system by whatever a caller finds in it; the files it
+// makes still go to the owner of their directory, but the sysop is told.
+constexpr const char* kRootWarning =
+    "WARNING: running as root; a door run as root puts the whole system at risk: run it as the BBS's account";
+
+void warn_when_root(bool on_standard_error) {
+  if (::geteuid() != 0) return;
+  if (on_standard_error) std::fprintf(stderr, "%s\n", kRootWarning);
+  if (!od_config_value("DisableLogging")) log_line("%s", kRootWarning);
+}
+
+// The installed program's own folder (PREFIX/lib/qarnair beside PREFIX/share/qarnair) is no module
+// directory: nothing may be written into the installed tree.
+bool in_installed_tree(const std::string& directory) {
+  const std::string kLibFolder = "/lib/qarnair/";
+  if (directory.size() < kLibFolder.size() ||
+      directory.compare(directory.size() - kLibFolder.size(), kLibFolder.size(), kLibFolder) != 0)
+    return false;
+  struct stat info;
+  std::string data = directory + "../../share/qarnair";
+  return ::stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Said on standard error and in the log, for a form that runs without a caller's screen.
+void report_batch_refusal(const char* form, const std::string& reason) {
+  std::fprintf(stderr, "%s %s: %s; nothing was written.\n", igm().executable.c_str(), form, reason.c_str());
+  if (od_config_value("DisableLogging")) od_control.disable_logging = true;
+  log_line("%s refused: %s", form, reason.c_str());
+}
+
+// Empty when KELMORA.CFG can be read; otherwise why not.
+std::string config_unreadable() {
+  int fd = door::open_regular_file(igm().configfile, O_RDONLY);
+  if (fd < 0) return "cannot read " + igm().configfile + " (" + FailureReason() + ")";
+  ::close(fd);
+  return {};
+}
+
+// MAINTAIN and VERIFY run from cron or by hand, with nobody to see a screen: before anything is opened
+// for writing, the configuration must be readable and name LORD's directory, or the run writes nothing
+// and ends with errorlevel 1 (cron and the timer report it).
+bool batch_can_run(const char* form) {
+  if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
+    report_batch_refusal(form, unreadable + "; run " + igm().doorpath + igm().executable + " config first");
+    return false;
+  }
+  std::optional<std::string> lord = od_config_value("BBSDir");
+  if (!lord || lord->empty()) {
+    report_batch_refusal(form, igm().configfile + " has no BBSDir line naming LORD's directory");
+    return false;
+  }
+  std::string players = host_file(*lord + "PLAYER.DAT");
+  if (!file_exists(players)) {
+    report_batch_refusal(form, "no LORD PLAYER.DAT in " + *lord + " (BBSDir in " + igm().configfile +
+                                   " must name LORD's directory)");
+    return false;
+  }
+  od_control.info_path = *lord;
+  return true;
 }
 
 }  // namespace
@@ -172,8 +236,9 @@ void help_text() {
       "                                        2 telnet), line 2 the descriptor\n",
       "  --telnet MODE   QARNAIR_TELNET=MODE   on, off or auto (auto: telnet on a TCP socket)\n",
       "Without them the caller is on standard input and output.\n\n",
-      "Errorlevels: 0 done, 1 refused or failed, 10 no KELMORA.CFG, 11 carrier lost, 12 time up,\n",
-      "13 inactivity. The sysop's manual: docs/SYSOP.md (installed beside the program in doc/).\n",
+      "Errorlevels: 0 done, 1 refused or failed (no KELMORA.CFG, no LORD PLAYER.DAT, a payout not\n",
+      "made whole, ...), 11 carrier lost, 12 time up, 13 inactivity.\n",
+      "The sysop's manual: qarnair(6) and /usr/share/doc/qarnair/SYSOP.md (docs/SYSOP.md in the source).\n",
   };
   for (const char* line : kMore) std::printf(line, igm().executable.c_str());
 }
@@ -193,7 +258,18 @@ StartOutcome StartProgram(int argc, char** argv) {
     command_line();
     return {false, 1};
   }
-  switch (ChooseForm(argc, argv)) {
+  StartForm form = ChooseForm(argc, argv);
+  bool writes = form == StartForm::kSetup || form == StartForm::kMaintenance || form == StartForm::kVerify ||
+                form == StartForm::kVisit;
+  if (writes && in_installed_tree(igm().doorpath)) {
+    std::fprintf(stderr,
+                 "%s: %s is the installed program's own folder, where nothing is written. Make a module "
+                 "directory where the BBS keeps its doors with\n  qarnair-node --install /bbs/lord/kelmora\n"
+                 "and start the program through its link there (see qarnair(6)).\n",
+                 igm().executable.c_str(), igm().doorpath.c_str());
+    return {false, 1};
+  }
+  switch (form) {
     case StartForm::kUsage:
       command_line();
       return {false, 1};
@@ -206,8 +282,12 @@ StartOutcome StartProgram(int argc, char** argv) {
     case StartForm::kSetup:
       return {false, SetupForm()};
     case StartForm::kMaintenance:
+      warn_when_root(true);
+      if (!batch_can_run("MAINTAIN")) return {false, 1};
       return {false, MaintenanceForm()};
     case StartForm::kVerify:
+      warn_when_root(true);
+      if (!batch_can_run("VERIFY")) return {false, 1};
       find_module_directory();
       return {false, RunVerifyForm()};
     case StartForm::kLeague:
@@ -217,9 +297,12 @@ StartOutcome StartProgram(int argc, char** argv) {
       break;
   }
   igm().node = argv[1];
-  if (!file_exists(igm().configfile)) {
+  if (std::string unreadable = config_unreadable(); !unreadable.empty()) {
     command_line();
-    std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
+    if (file_exists(igm().configfile))
+      std::printf("ERROR: %s\n", unreadable.c_str());  // there, but this account may not read it
+    else
+      std::printf("ERROR: The KELMORA.CFG file was not found, please run %s CONFIG\n", igm().executable.c_str());
     return {false, 1};
   }
   // A connection that cannot carry a visit is found before the node or any file is touched.
@@ -228,6 +311,7 @@ StartOutcome StartProgram(int argc, char** argv) {
     log_line("Start refused: %s", connection_error.c_str());
     return {false, 1};
   }
+  warn_when_root(false);
   bool host_form = argc > 3 && CheckHandOverCode(igm().doorpath + kHandOverKeyFile, argv[2], argv[3]);
   igm().security = host_form ? 1 : 0;
   start_visit(ReadVisitArguments(argc, argv, host_form, current_directory()));

@@ -1,9 +1,16 @@
 """One live visit per node: a second start on a node in use is refused and changes nothing, while a
 presence file left by a visit that was killed does not block the next start."""
+import fcntl
+import shutil
 import signal
 import subprocess
 
+import pytest
+
+from conftest import ROOT
+
 MAIN_MENU = "What do you do?"
+NODE_SCRIPT = ROOT / "tools" / "qarnair-node"
 
 
 def lord_form(world):
@@ -54,3 +61,27 @@ def test_a_start_after_a_killed_visit_takes_the_node(world, run_program):
     assert second.wait_exit() == 0
     assert int(world.hand_over_read()[4]) in (39, 40)
     assert not world.presence.exists()
+
+
+@pytest.mark.parametrize("door_dir", [None, "nodes"])
+def test_the_node_script_passes_over_a_node_a_visit_holds(world, run_program, door_dir):
+    """A caller on node 1 who came in by LORD's own line (or through another module directory with the
+    same DoorDir) holds node 1; the node script gives the next caller node 2."""
+    node_files = world.kelmora
+    if door_dir:
+        node_files = world.root / door_dir
+        node_files.mkdir()
+        for name in ("FAIRTIME.DAT", "NPC.DAT"):
+            shutil.copy(world.kelmora / name, node_files / name)
+        world.write_config(door_dir=str(node_files))
+    world.add_node(2, account=1, handle="Brynna")
+    presence = node_files / "ZEP_IGMS.1"
+    presence.write_bytes(b"Sir Test".ljust(63, b"\0"))
+    with open(presence, "rb+") as held:
+        fcntl.lockf(held, fcntl.LOCK_EX)
+        session = run_program(NODE_SCRIPT, world.kelmora, f"{world.lord}/", cwd=world.root)
+        session.expect_text("What do you do?")
+        session.send("J")
+        assert session.wait_exit() == 0
+    assert "Begin visit" in (world.kelmora / "QARN002.LOG").read_text()
+    assert not (world.kelmora / "QARN001.LOG").exists()

@@ -1,6 +1,8 @@
 """The Debian package: `cpack -G DEB` from the build folder, unpacked into a scratch root as dpkg would lay
-it out; the installed program tells its version, the sysop's tools are on the PATH, and a caller's visit
-starts from the installed module directory with the sample configuration."""
+it out: an installed tree under /usr with the copyright, changelog and manual pages, lintian finding no
+error or warning, a program that writes nothing into its tree, and a module directory made by the install
+step where a caller plays."""
+import gzip
 import os
 import pathlib
 import re
@@ -38,41 +40,85 @@ def package(tmp_path_factory):
     return deb, root
 
 
-def test_the_package_installs_the_module_directory_and_the_tools(package):
+def test_the_package_lays_out_an_installed_tree_and_the_documents_debian_asks_for(package):
     deb, root = package
-    fields = subprocess.run(["dpkg-deb", "-f", str(deb), "Package", "Version", "Depends"], capture_output=True,
-                            text=True, check=True).stdout
+    fields = subprocess.run(["dpkg-deb", "-f", str(deb), "Package", "Version", "Depends", "Maintainer"],
+                            capture_output=True, text=True, check=True).stdout
     assert f"Version: {project_version()}" in fields
-    assert "libtelnet" in fields and "libsodium" in fields
-    module = root / "opt" / "qarnair"
-    for name in ["qarnair", "QARNANS.ART", "QARNASC.ART", "QARNMAIN.ANS", "KELMORA.CFG.sample", "doc/SYSOP.md",
-                 "bin/qarncode", "bin/qarnpack", "bin/qarncheck", "bin/qarnair-node",
-                 "samples/qarnair-maintain.timer"]:
-        assert (module / name).is_file(), name
+    # Computed from the programs by dpkg-shlibdeps, not written by hand.
+    assert "libc6" in fields
+    assert "root@localhost" not in fields and re.search(r"Maintainer: .+ <[^@\s]+@[^@\s]+\.[a-z]+>", fields)
+    files = {str(path.relative_to(root)) for path in root.rglob("*") if not path.is_dir()}
+    assert all(name.startswith("usr/") for name in files), sorted(name for name in files if not name.startswith("usr/"))
+    for name in ["usr/lib/qarnair/qarnair", "usr/share/qarnair/QARNANS.ART", "usr/share/qarnair/QARNASC.ART",
+                 "usr/share/qarnair/QARNMAIN.ANS", "usr/share/qarnair/KELMORA.CFG.sample",
+                 "usr/share/qarnair/samples/qarnair-maintain.timer", "usr/share/qarnair/samples/qarnair.logrotate",
+                 "usr/share/doc/qarnair/SYSOP.md", "usr/share/doc/qarnair/copyright",
+                 "usr/share/doc/qarnair/changelog.gz", "usr/share/man/man6/qarnair.6.gz",
+                 "usr/share/man/man6/qarnair-node.6.gz"]:
+        assert name in files, name
     for tool in ["qarncode", "qarnpack", "qarncheck", "qarnair-node"]:
-        link = root / "usr" / "bin" / tool
-        assert os.readlink(link) == f"/opt/qarnair/bin/{tool}"
-    assert not (root / "usr" / "bin" / "qarnair").exists(), "the program runs from its module directory"
+        assert f"usr/games/{tool}" in files, tool
+        assert f"usr/share/man/man6/{tool}.6.gz" in files, tool
+    assert "Expat" in (root / "usr/share/doc/qarnair/copyright").read_text()
+    changelog = gzip.decompress((root / "usr/share/doc/qarnair/changelog.gz").read_bytes()).decode()
+    assert changelog.startswith(f"qarnair ({project_version()}) ")
 
-    version = subprocess.run([str(module / "qarnair"), "--version"], capture_output=True, text=True, timeout=10)
+    version = subprocess.run([str(root / "usr/lib/qarnair/qarnair"), "--version"], capture_output=True, text=True,
+                             timeout=10)
     assert version.returncode == 0
     assert version.stdout.startswith(f"qarnair {project_version()}\n")
 
 
-def test_a_visit_starts_from_the_installed_module_directory(package, tmp_path, run_program):
+def test_lintian_finds_no_error_and_no_warning(package):
+    if not shutil.which("lintian"):
+        pytest.skip("lintian checks the package")
+    deb, _ = package
+    run = subprocess.run(["lintian", "--tag-display-limit", "0", str(deb)], capture_output=True, text=True,
+                         timeout=600)
+    tags = [line for line in run.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    assert tags == [], run.stdout
+
+
+def tree_state(root):
+    return {path: path.read_bytes() for path in root.rglob("*") if path.is_file() and not path.is_symlink()}
+
+
+def test_the_installed_program_writes_nothing_into_its_tree(package, tmp_path):
     _, root = package
-    module = root / "opt" / "qarnair"
-    world = World(tmp_path, BUILD)  # LORD's files; its own module directory stays unused
+    before = tree_state(root)
+    program = root / "usr/lib/qarnair/qarnair"
+    for form in ("config", "MAINTAIN", "VERIFY", "1"):
+        run = subprocess.run([str(program), form], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                             timeout=30, cwd=tmp_path)
+        assert run.returncode == 1, form
+        assert "qarnair-node --install" in run.stderr, run.stderr
+    assert tree_state(root) == before
+    assert sorted(path.name for path in (root / "usr/lib/qarnair").iterdir()) == ["qarnair"]
+
+
+def test_a_module_directory_made_by_the_install_step_plays(package, tmp_path, run_program):
+    _, root = package
+    before = tree_state(root)
+    world = World(tmp_path, BUILD)  # LORD's files; its module directory is made anew
+    module = tmp_path / "door"
+    made = subprocess.run([str(root / "usr/games/qarnair-node"), "--install", str(module)], capture_output=True,
+                          text=True, timeout=30)
+    assert made.returncode == 0, made.stderr
+    assert os.readlink(module / "qarnair") == str(root / "usr/lib/qarnair/qarnair")
+    assert {"QARNANS.ART", "QARNASC.ART", "ZEP_KEYS.RIP", "KELMORA.CFG.sample"} <= {p.name for p in module.iterdir()}
     sample = (module / "KELMORA.CFG.sample").read_text()
     (module / "KELMORA.CFG").write_text(sample.replace("BBSDir /bbs/lord/", f"BBSDir {world.lord}/"))
     for name in ("NPC.DAT", "FAIRTIME.DAT"):
         shutil.copy(world.kelmora / name, module / name)
-    try:
-        session = run_program(module / "qarnair", "1", f"{world.lord}/", cwd=world.root)
-        session.expect_text(MAIN_MENU)
-        session.send("J")
-        assert session.wait_exit() == 0
-        assert (module / "QARN001.LOG").read_text().count("End visit, errorlevel 0") == 1
-    finally:
-        for leftover in ("KELMORA.CFG", "NPC.DAT", "FAIRTIME.DAT"):
-            (module / leftover).unlink(missing_ok=True)
+    check = subprocess.run([str(root / "usr/games/qarncheck"), str(module)], capture_output=True, text=True,
+                           timeout=30)
+    assert "50 screens, each a file or in QARNANS.ART" in check.stdout, check.stdout
+
+    session = run_program(module / "qarnair", "1", f"{world.lord}/", cwd=world.root)
+    session.expect_text(MAIN_MENU)
+    session.send("J")
+    assert session.wait_exit() == 0
+    assert (module / "QARN001.LOG").read_text().count("End visit, errorlevel 0") == 1
+    assert "Screen missing" not in (module / "QARN001.LOG").read_text()
+    assert tree_state(root) == before, "nothing is written into the installed tree"

@@ -83,3 +83,22 @@ def test_a_temporary_a_killed_write_left_is_noted_and_verify_names_a_link(world,
     assert done.returncode == 1, done.stdout
     assert "REPLAYS/10-1.QRP: a symbolic link where a recording belongs" in done.stdout
     assert "REPLAYS/10-1.QRP.Xy12Ab: a temporary file left by a write" in done.stdout
+
+
+def test_a_module_directory_without_its_screens_is_not_whole(world, check, run_program):
+    for screen in world.kelmora.iterdir():
+        if screen.suffix.upper() in (".ANS", ".ASC", ".RIP", ".ART"):
+            screen.unlink()
+    status, report = check()
+    assert status == 1
+    assert "NOT WHOLE  QARNANS.ART    none in" in report and "NOT WHOLE  QARNASC.ART    none in" in report
+    assert "NOT WHOLE  *.ANS          50 of 50 screens missing" in report and " QARNMAIN " in report
+
+    session = run_program(world.program, "1", f"{world.lord}/", cwd=world.root)
+    session.expect_text("What do you do?")
+    session.send("Z")  # a key the menu has no use for: it is drawn again
+    session.expect_text("What do you do?")
+    session.send("J")
+    assert session.wait_exit() == 0
+    log = (world.kelmora / "QARN001.LOG").read_text()
+    assert log.count("Screen missing: QARNMAIN ") == 1, log

@@ -11,7 +11,7 @@ import tempfile
 
 import pytest
 
-from conftest import PATIENCE
+from conftest import PATIENCE, ROOT
 from telnet_caller import TelnetCaller
 from test_telnet import NODE_SCRIPT, free_port, log_lines, wait_for_log, wait_listening
 from world import World
@@ -46,6 +46,15 @@ def test_lord_starts_the_module_from_its_list_of_modules(world, run_program):
     assert entry[1] == "`$B`%`^renwick `$T`%`^ournament of `#K`5elmora"
     # LORD runs the line from its own directory, the node in place of the star.
     visit = run_program(*shlex.split(command), cwd=world.lord)
+    visit.expect_text(MAIN_MENU)
+    visit.send("J")
+    assert visit.wait_exit() == 0
+
+    # The page's by-hand lines, as a sysop types them into a shell.
+    page = (ROOT / "docs" / "launch-lord.md").read_text()
+    by_hand = page[page.rindex("    line=$("):].splitlines()[:2]
+    script = "\n".join(line.strip().replace("/bbs/lord", str(world.lord)) for line in by_hand)
+    visit = run_program("/bin/bash", "-c", script, cwd=world.root)
     visit.expect_text(MAIN_MENU)
     visit.send("J")
     assert visit.wait_exit() == 0

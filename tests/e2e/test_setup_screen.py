@@ -1,5 +1,6 @@
 """The sysop setup screen, `qarnair config`, on the local console: KELMORA.CFG edited and saved, and the
 module's entry in LORD's 3RDPARTY.DAT added and taken out."""
+import os
 import shutil
 import tempfile
 
@@ -180,3 +181,23 @@ def test_a_hand_made_file_is_read_by_keyword_and_saved_in_place(world, setup):
     after = (before.replace("Nodes 4", "Nodes 8").replace("DisableLogging", ";DisableLogging")
              + "Total_NPCs 10\r\n;FALSE\r\nShowUninstalled TRUE\r\nMBBS FALSE\r\nPollTime 50\r\nMultitasker NONE\r\n")
     assert config.read_bytes() == after.encode()
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"), reason="needs root, and setpriv")
+def test_a_save_that_cannot_write_is_told_where_it_can_be_read(world, run_program):
+    """The module directory is root's, the sysop another account: the save fails, and the whole message
+    with its reason stays on the screen until a key, before the form comes back."""
+    os.chmod(world.root.parent, 0o755)
+    before = (world.kelmora / "KELMORA.CFG").read_bytes()
+    as_other = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+    session = run_program(*as_other, world.program, "config", cwd=world.root)
+    session.expect_text(TITLE)
+    press(session, "Q", SAVE_QUESTION)
+    session.send("Y")
+    session.expect_text("Nothing was saved.  Hit a key")
+    screen = [session.row_text(row) for row in range(1, 26)]
+    assert f"Unable to write {world.kelmora}/KELMORA.CFG:" in screen, screen
+    assert "permission denied." in screen, screen
+    press(session, " ", TITLE)
+    leave(session, "N")
+    assert (world.kelmora / "KELMORA.CFG").read_bytes() == before

@@ -211,7 +211,12 @@ SharedFile gopen(const std::string& path, int open_flags, int share) {
   OpenRequest request{flags, mode->lock_type, false};
   Wait wait{true, path.c_str()};
   OpenOutcome outcome = open_waiting(host_file(path), request, false, wait);
-  if (outcome.fd < 0 && access_denied(outcome.error)) od_printf("\r\n`BRIGHT RED`GOPEN: ACCESS DENIED\n\r");
+  if (outcome.fd < 0 && access_denied(outcome.error)) {
+    const char* reason = outcome.error == EACCES ? std::strerror(EACCES) : "another node held it";
+    od_printf("\r\n`BRIGHT RED`GOPEN: ACCESS DENIED - %s: %s\n\r", path.c_str(), reason);
+    if (outcome.error == EACCES) log_line("ERROR Opening: %s (%s)", path.c_str(), reason);
+  }
+  errno = outcome.error;
   return SharedFile(stream_on(outcome.fd, mode->stream_mode));
 }
 
@@ -226,8 +231,16 @@ SharedFile myopen(const std::string& path, const char* mode, int share_flag) {
   std::string stream_mode;
   FILE* stream = nullptr;
   Wait wait{false, path.c_str()};
-  if (parse_stream_mode(used, myopen_lock(share_flag), request, stream_mode))
-    stream = stream_on(open_waiting(host_file(path), request, true, wait).fd, stream_mode.c_str());
-  if (!stream) od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED\n\r");
+  OpenOutcome outcome{-1, EINVAL};
+  if (parse_stream_mode(used, myopen_lock(share_flag), request, stream_mode)) {
+    outcome = open_waiting(host_file(path), request, true, wait);
+    stream = stream_on(outcome.fd, stream_mode.c_str());
+    if (!stream && outcome.fd >= 0) outcome.error = errno;
+  }
+  if (!stream) {
+    const char* reason = outcome.error == EAGAIN ? "another node held it" : std::strerror(outcome.error);
+    od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED - %s: %s\n\r", path.c_str(), reason);
+    errno = outcome.error;
+  }
   return SharedFile(stream);
 }

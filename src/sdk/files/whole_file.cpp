@@ -49,7 +49,10 @@ bool write_all(int fd, const std::string& bytes) {
 // that is being replaced passes nothing of the file it names.
 bool take_permissions(int fd, const std::string& target) {
   struct stat old;
-  if (::lstat(target.c_str(), &old) != 0 || S_ISLNK(old.st_mode)) return ::fchmod(fd, new_file_mode()) == 0;
+  if (::lstat(target.c_str(), &old) != 0 || S_ISLNK(old.st_mode)) {
+    door::give_to_directory_owner(fd, target);
+    return ::fchmod(fd, new_file_mode()) == 0;
+  }
   (void)!::fchown(fd, old.st_uid, old.st_gid);
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }

@@ -91,11 +91,15 @@ NodeClaim ClaimNode() {
 void ClaimNodeOrEnd() {
   NodeClaim claim = ClaimNode();
   if (claim == NodeClaim::kClaimed) return;
+  std::string reason = FailureReason();
   std::string line = claim == NodeClaim::kInUse
                          ? "ERROR: A visit is already in progress on node " + igm().node + "; this start is refused."
-                         : "ERROR OPENING " + presence_path();
-  if (claim == NodeClaim::kInUse && !od_config_value("DisableLogging").has_value()) {
-    log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
+                         : "ERROR OPENING " + presence_path() + (reason.empty() ? "" : ": " + reason);
+  if (!od_config_value("DisableLogging").has_value()) {
+    if (claim == NodeClaim::kInUse)
+      log_line("Start refused: a visit is already in progress on node %s", igm().node.c_str());
+    else
+      log_line("Start refused: ERROR Opening: %s (%s)", presence_path().c_str(), reason.c_str());
   }
   // Only a start that has not started the kit may end here; after that a visit ends through the kit.
   if (od_started()) {

@@ -50,10 +50,12 @@ bool SendLordMail(int account, const char* text1, const char* text2, const char*
     message += c;
   }
   SharedFile file = gopen(path, G_TEXT | G_APPEND, SH_DENYRD_WR);
-  if (!file) return false;
+  if (!file) {
+    ReportFileError(FileError::kOpening, path);
+    return false;
+  }
   bool written = std::fwrite(message.data(), 1, message.size(), file.get()) == message.size();
   if (close_file(file) && written) return true;
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  ReportFileError(FileError::kWriting, path);
   return false;
 }

@@ -11,14 +11,12 @@ bool PostLordNews(std::initializer_list<std::string> lines) {
   std::string path = od_control.info_path + "LOGNOW.TXT";
   SharedFile news = myopen(path, "a+t", SH_DENYRD_WR);
   if (!news) {
-    od_printf("ERROR Opening %s\n\r", path.c_str());
-    od_log_write("ERROR Opening LOGNOW.TXT");
+    ReportFileError(FileError::kOpening, path);
     return false;
   }
   bool written = true;
   for (const std::string& line : lines) written = write_crlf_line(news.get(), line) && written;
   if (close_file(news) && written) return true;
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  ReportFileError(FileError::kWriting, path);
   return false;
 }

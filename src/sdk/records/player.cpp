@@ -109,14 +109,12 @@ void copy_text(char* field, size_t size, const char* text) {
 
 // colour: the colour code the caller's line starts with (none on a load).
 void report_open_failure(const char* colour, const std::string& path) {
-  od_printf("%sERROR OPENING %s\n\r", colour, path.c_str());
-  log_line("ERROR Opening: %s", path.c_str());
+  ReportFileError(FileError::kOpening, path, colour);
 }
 
 // A save that did not reach the disk whole (a full disk, an I/O error) must not pass for done.
 void report_write_failure(const std::string& path) {
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  ReportFileError(FileError::kWriting, path);
 }
 
 void show_invalid_account(int account) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "door/door.h"
 #include "sdk/screens/archive.h"
 #include "sdk/files/files.h"
+#include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
 
 namespace {
@@ -35,6 +37,15 @@ int send_screen(const char* name, const ScreenKind& form) {
   return SendArchive(name, form.kind);
 }
 
+// A screen neither beside the program nor in an archive: the sysop learns of it once a visit, not at
+// every menu that would have shown it.
+void log_missing_screen(const char* name) {
+  static std::set<std::string> logged;
+  if (!logged.insert(name).second) return;
+  log_line("Screen missing: %s (no %s.ANS or .ASC in %s, nor in the archives; qarncheck lists every one)", name,
+           name, igm().doorpath.c_str());
+}
+
 }  // namespace
 
 void g_clr_scr() {
@@ -50,6 +61,7 @@ int g_send_file(const char* name) {
   if (od_control.user_rip) shown = send_screen(name, kRip);
   if (!shown && od_control.user_ansi) shown = send_screen(name, kAnsi);
   if (!shown) shown = send_screen(name, kPlain);
+  if (!shown) log_missing_screen(name);
   // Terminals that answer Ctrl-E send their answerback for the ENQ bytes a screen holds: let it
   // arrive, then throw it away so it is not taken for the caller's keys.
   if (igm().answered == 1) {

@@ -61,6 +61,12 @@ bool is_word(const std::string& line, const char* word) { return strcasecmp(line
   std::exit(1);
 }
 
+// The path and the system's reason its open or write failed, for a start-up failure's message.
+std::string with_reason(const std::string& path) {
+  std::string reason = FailureReason();
+  return reason.empty() ? path : path + ": " + reason;
+}
+
 // Something, of whatever kind, stands under the name.
 bool stands_in_place(const std::string& path) {
   struct stat info {};
@@ -159,7 +165,7 @@ void read_node_file() {
   // holds no PORT word (and the shared open could not create one in its place).
   if (stands_in_place(path) && !file_exists(path)) return;
   SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (!file) start_failure("ERROR OPENING %s\n\r", path);
+  if (!file) start_failure("ERROR OPENING %s\n\r", with_reason(path));
   std::string line;
   for (int skipped = 0; skipped < 3 && read_text_line(file.get(), line);) ++skipped;
   char word[64] = {};
@@ -208,7 +214,7 @@ void lordinfo() {
   std::string path = hand_over_path();
   if (!file_exists(path)) start_failure("ERROR:\a\a %s Does not exist!\n\r", path);
   SharedFile file = gopen(path, G_TEXT, SH_SHARED_READ);
-  if (!file) start_failure("ERROR OPENING %s\n\r", path);
+  if (!file) start_failure("ERROR OPENING %s\n\r", with_reason(path));
   std::string first_line;
   // Without a readable account the caller would silently play as account 0.
   long account;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "door/regular_file.h"
 #include "sdk/core/module.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::vector<std::string> names_in(const std::string& directory) {
 void MakeReplayDirectory() {
   struct stat module {};
   mode_t mode = ::stat(igm().doorpath.c_str(), &module) == 0 ? (module.st_mode & 0777) : 0700;
-  ::mkdir((igm().doorpath + kDirectory).c_str(), mode);
+  door::make_directory(igm().doorpath + kDirectory, mode);
 }
 
 std::vector<ReplayDirectoryFault> ReplayDirectoryFaults(const std::string& module_dir) {

@@ -113,6 +113,20 @@ TEST_F(Door32File, ATelnetLineNamesTheSocketTheVisitRunsOnWithTelnet) {
   }
 }
 
+// Linux BBSes write door32.sys in lower case, DOS ones DOOR32.SYS: either is found from either name, or
+// from the directory that holds it.
+TEST_F(Door32File, TheDropFileIsFoundInEitherCaseAndInItsDirectory) {
+  std::string upper = door32("2", std::to_string(pair_[0]));
+  std::string lower = dir.file("door32.sys");
+  ASSERT_EQ(std::rename(upper.c_str(), lower.c_str()), 0);
+  for (const std::string& named : {upper, lower, dir.path().string(), dir.file("Door32.Sys")}) {
+    OdConnection connection;
+    std::string error;
+    EXPECT_TRUE(resolve({"", named, ""}, connection, error)) << named << ": " << error;
+    EXPECT_EQ(connection.fd, pair_[0]) << named;
+  }
+}
+
 TEST_F(Door32File, TheSysopMaySwitchTelnetOffAndAProvidedSocketNeedsNoDropFile) {
   OdConnection connection;
   std::string error;

@@ -159,20 +159,20 @@ TEST_F(TourneyFiles, NewsThatCannotBeOpenedLeavesTheMailSent) {
   add_player(0, "Alone", 3);
   write_scores({{0, {{90, 0}}}});
   ASSERT_EQ(::mkdir((host_dir + "LOGNOW.TXT").c_str(), 0700), 0);
-  ListTourneyScores(1);
+  EXPECT_FALSE(ListTourneyScores(1));
   EXPECT_EQ(mail(0), bonus_mail("first", 800, 3, 3));
-  EXPECT_NE(sent_text().find("ERROR Opening " + host_dir + "LOGNOW.TXT\n\r"), std::string::npos);
-  EXPECT_NE(log_text().find("ERROR Opening LOGNOW.TXT"), std::string::npos);
+  EXPECT_NE(sent_text().find("ERROR OPENING " + host_dir + "LOGNOW.TXT: is a directory\n\r"), std::string::npos);
+  EXPECT_NE(log_text().find("ERROR Opening: " + host_dir + "LOGNOW.TXT (is a directory)"), std::string::npos);
 }
 
 TEST_F(TourneyFiles, TablesThatCannotBeReadPayNothing) {
   add_player(0, "Alone", 3);
   write_scores({{0, {{90, 0}}}});
   igm().seams.share_lock = always_held;
-  ListTourneyScores(1);
+  EXPECT_FALSE(ListTourneyScores(1));
   EXPECT_FALSE(has_mail(0));
   EXPECT_FALSE(host_test::exists(host_dir + "LOGNOW.TXT"));
-  EXPECT_NE(log_text().find("ERROR Opening: QARNINFO.DAT file"), std::string::npos);
+  EXPECT_NE(log_text().find("ERROR Opening: " + igm().doorpath + "QARNINFO.DAT"), std::string::npos);
 }
 
 }  // namespace

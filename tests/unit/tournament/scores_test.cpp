@@ -219,10 +219,10 @@ TEST_F(ScoreFile, AFileHeldByAnotherNodeIsReportedAndNothingIsWritten) {
   EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs) << "the whole wait, and the key was there by then";
   EXPECT_EQ(scores(), file_bytes({{kEvent, {{100, 0}}}}));
   EXPECT_NE(shown().find("OPEN COLLISION - File: " + score_path()), std::string::npos);
-  EXPECT_NE(shown().find("GOPEN: ACCESS DENIED"), std::string::npos);
+  EXPECT_NE(shown().find("GOPEN: ACCESS DENIED - " + score_path() + ": another node held it"), std::string::npos);
   EXPECT_NE(shown().find("ERROR OPENING " + score_path()), std::string::npos);
   EXPECT_NE(log_text().find("Gave up on " + score_path() + " after waiting 60 s"), std::string::npos) << log_text();
-  EXPECT_NE(log_text().find("ERROR Opening: QARNINFO.DAT file"), std::string::npos);
+  EXPECT_NE(log_text().find("ERROR Opening: " + score_path()), std::string::npos);
   EXPECT_EQ(times_sent("Congratulations!"), 0u);
   EXPECT_FALSE(screen_shows("Rankings for event"));
   EXPECT_NE(shown().find("Press any key to continue"), std::string::npos) << "the error stays until a key";

@@ -73,6 +73,12 @@ bool lockable(const std::string& path, short lock_type) {
 
 class SharedFiles : public HostFiles {
  protected:
+  // The row a notice starts on (the first when none does, where the checks before it have failed).
+  static int notice_row(const std::string& notice) {
+    for (int row = 1; row <= 25; ++row)
+      if (row_text(row).rfind(notice, 0) == 0) return row;
+    return 1;
+  }
   void SetUp() override {
     HostFiles::SetUp();
     lock_calls = 0;
@@ -135,9 +141,8 @@ TEST_F(SharedFiles, GopenAgainstAFileHeldByAnotherProcessWaitsToTheDeadlineThenT
   size_t notice = shown().find("OPEN COLLISION - File: " + path + " Count: 2");
   ASSERT_NE(notice, std::string::npos) << shown();
   EXPECT_LT(notice, shown().find("GOPEN: ACCESS DENIED")) << "the notice while it waits, the refusal at the end";
-  int last_row = cursor().first - 1;
-  EXPECT_EQ(row_text(last_row), "GOPEN: ACCESS DENIED");
-  EXPECT_EQ(attrib_at(last_row, 1), 0x0C) << "bright red";
+  EXPECT_NE(shown().find("GOPEN: ACCESS DENIED - " + path + ": another node held it"), std::string::npos) << shown();
+  EXPECT_EQ(attrib_at(notice_row("GOPEN: ACCESS DENIED"), 1), 0x0C) << "bright red";
   EXPECT_EQ(cursor().second, 1);
   EXPECT_NE(log_text().find("Gave up on " + path + " after waiting 60 s: another node held it all that time"),
             std::string::npos)
@@ -149,8 +154,9 @@ TEST_F(SharedFiles, MyopenAgainstAFileHeldByAnotherProcessShowsOnlyItsOwnNotice)
   ASSERT_TRUE(other.holding());
   EXPECT_FALSE(myopen(path, "w", SH_DENYRD_WR));
   EXPECT_EQ(waited_ms(), kSharedFileDeadlineMs);
-  EXPECT_EQ(row_text(2), "FILE OPEN: ACCESS DENIED");
-  EXPECT_EQ(attrib_at(2, 1), 0x0C) << "bright red";
+  EXPECT_NE(shown().find("FILE OPEN: ACCESS DENIED - " + path + ": another node held it"), std::string::npos)
+      << shown();
+  EXPECT_EQ(attrib_at(notice_row("FILE OPEN: ACCESS DENIED"), 1), 0x0C) << "bright red";
   EXPECT_EQ(shown().find("COLLISION"), std::string::npos);
   EXPECT_NE(log_text().find("Gave up on " + path + " after waiting 60 s"), std::string::npos) << log_text();
   EXPECT_EQ(read_bytes(path), "scores") << "a file is only emptied once this node holds it";

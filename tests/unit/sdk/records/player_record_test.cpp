@@ -560,7 +560,8 @@ TEST_F(PlayerRecords, ALongPathReachesTheLogWhole) {
   od_control.info_path = host_dir + std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(200, 'f') + "/";
   std::filesystem::create_directories(od_control.info_path + "PLAYER.DAT");
   WritePlayerInfo(igm().player, 0, 0);
-  EXPECT_NE(log_text().find("ERROR Opening: " + od_control.info_path + "PLAYER.DAT\n"), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("ERROR Opening: " + od_control.info_path + "PLAYER.DAT (is a directory)\n"), std::string::npos)
+      << log_text();
 }
 
 // ---- Saves that do not reach the disk ----
