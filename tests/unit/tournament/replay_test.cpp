@@ -546,7 +546,9 @@ TEST_P(WatchedOnItsKind, AsItWasPlayed) {
   EXPECT_EQ(lists, 2);
   EXPECT_FALSE(ended_early);
   EXPECT_EQ(refused, !c.watched);
-  if (c.watched) EXPECT_NE(closing.find(std::to_string(live.score)), std::string::npos) << closing;
+  if (c.watched) {
+    EXPECT_NE(closing.find(std::to_string(live.score)), std::string::npos) << closing;
+  }
   EXPECT_EQ(od_control.user_ansi, c.watched_with_ansi);  // the watcher's terminal as it was
 }
 
@@ -573,10 +575,9 @@ TEST_F(KeptReplays, FirstFormatStillReadAndChecked) {
 // Every game the format can hold writes to bytes that read back as the same game: keys on one frame and
 // far apart, reads skipped, every byte a key can be, readings that repeat, go back, and span the range.
 TEST(ReplayFormat, EncodedAndDecodedAgain) {
-  KeptReplay kept{.account = 7, .score = -3, .rules = 9};
+  KeptReplay kept{.account = 7, .score = -3, .rules = 9, .game = GameRecord{.table = EVENT_CROSSBOW_EXPERT, .seed = 0xFFFFFFFFu, .frames = kReplayMaxFrames,
+                    .terminal = {.ansi = true, .avatar = true, .rip = true}}};
   GameRecord& game = kept.game;
-  game = GameRecord{.table = EVENT_CROSSBOW_EXPERT, .seed = 0xFFFFFFFFu, .frames = kReplayMaxFrames,
-                    .terminal = {.ansi = true, .avatar = true, .rip = true}};
   game.keys = {{0, 0, '\0'}, {0, 1, ' '}, {0, 65535, '\xff'}, {1, 0, 'q'}, {1, 2, 'Q'}, {200, 7, '\r'},
                {kReplayMaxFrames, 65535, '8'}};
   game.clock = {INT64_MIN, INT64_MIN, INT64_MAX, 0, 0, -1, 1'800'000'000, 1'800'000'000, 1'799'999'999, 55, INT64_MAX};
@@ -586,8 +587,8 @@ TEST(ReplayFormat, EncodedAndDecodedAgain) {
   EXPECT_TRUE(again == kept);
   EXPECT_EQ(EncodeReplay(again), bytes);
 
-  KeptReplay plain{.account = 0, .score = 1};
-  plain.game = GameRecord{.table = EVENT_RIVER_RAPIDS, .terminal = {.ansi = false}};
+  KeptReplay plain{.account = 0, .score = 1, .rules = 1,
+                   .game = GameRecord{.table = EVENT_RIVER_RAPIDS, .terminal = {.ansi = false}}};
   ASSERT_EQ(DecodeReplay(EncodeReplay(plain), again), ReplayState::kGood);
   EXPECT_TRUE(again == plain);
 }
