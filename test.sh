@@ -29,7 +29,7 @@ trap "exit 130" INT TERM
 
 need=()
 # The recipes' tests need socat and a telnet daemon, the package test dpkg-dev, the gallery ansilove.
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev \
+for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config libsodium-dev libtelnet-dev zlib1g-dev \
            python3-pytest python3-pytest-xdist python3-pexpect python3-pyte \
            socat inetutils-telnetd dpkg-dev ansilove; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

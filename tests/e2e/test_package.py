@@ -43,7 +43,9 @@ def test_the_package_installs_the_module_directory_and_the_tools(package):
     fields = subprocess.run(["dpkg-deb", "-f", str(deb), "Package", "Version", "Depends"], capture_output=True,
                             text=True, check=True).stdout
     assert f"Version: {project_version()}" in fields
-    assert "libtelnet" in fields and "libsodium" in fields
+    # libsodium, libtelnet and zlib are linked in: the C library is all the program needs of the system.
+    assert "libc6" in fields
+    assert "libtelnet" not in fields and "libsodium" not in fields and "zlib" not in fields
     module = root / "opt" / "qarnair"
     for name in ["qarnair", "QARNANS.ART", "QARNASC.ART", "QARNMAIN.ANS", "KELMORA.CFG.sample", "doc/SYSOP.md",
                  "bin/qarncode", "bin/qarnpack", "bin/qarncheck", "bin/qarnair-node",
