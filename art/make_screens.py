@@ -11,13 +11,16 @@ the games rely on; the checks below stop the script when a picture strays into t
 """
 
 import pathlib
+import re
 import sys
 
 sys.dont_write_bytecode = True  # the checks run from the source tree; leave no caches in it
 
 from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, LBLUE, LGREEN,
                     LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
-from pieces import (TITLE, banner, crowd, grass, ground_signs, knight_facing_left,
+from blocks import (GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
+                    ramp)
+from pieces import (TITLE, wrap, banner, crowd, grass, ground_signs, knight_facing_left,
                     knight_facing_right, pennants, plain_page, race_horse, range_target, tent,
                     text_page, tree)
 
@@ -51,20 +54,54 @@ MENU_PLAIN = plain_box(TITLE, ['Squires, heralds and marshalls are at your servi
 
 @screen('QARNMAIN', free=[(1, 1, 4, LAST_COLUMN), (5, 1, 20, 40)])
 def qarnmain(c):
-    # The squire's greeting and the menu are printed over the left half from row 1.
-    c.box(5, 42, 24, LAST_COLUMN, attr(LBLUE), fill=attr(GREY, BLUE))
-    pennants(c, 6, 43, 78, BLUE)
-    c.put(7, 74, '☼', attr(YELLOW, BLUE))
-    for column, (a, b) in ((45, (LRED, WHITE)), (56, (YELLOW, RED)), (67, (LBLUE, WHITE))):
-        tent(c, 9, column, a, b, LRED, BLUE)
-    c.fill(15, 43, 23, 78, ' ', attr(GREEN, GREEN))
-    for column, (a, b) in ((49, (LGREEN, YELLOW)), (61, (LCYAN, WHITE)), (71, (LRED, YELLOW))):
-        tent(c, 15, column, a, b, YELLOW, GREEN)
-    c.scatter(21, 43, 23, 78, [('"', attr(LGREEN, GREEN)), (',', attr(YELLOW, GREEN)),
-                               ('.', attr(LGREEN, GREEN))], 0.4)
-    c.put(22, 52, ' Brenwick Fields ', attr(YELLOW, GREEN))
-    banner(c, 21, 1, 40, TITLE, 'on the fields of Brenwick')
+    # The squire's greeting and the menu are printed over the left half from row 1. On the right the
+    # fair at dusk under its name; along the bottom the field and the tournament's plate.
+    ramp(c, 5, 41, 14, 79, NIGHT_TO_DAY, 0, 8.6)
+    block_text(c, 5, 41, 'BRENWICK')
+    for row, column in ((8, 43), (8, 77), (9, 44), (10, 71), (9, 76), (10, 49)):
+        c.put(row, column, '∙', attr(WHITE, c.at(row, column)[1] >> 4))
+    c.centre(9, ' the Tournament of Kelmora ', attr(LCYAN), 41, 79)
+    far_hills(c, 13, 41, 79)
+    # The keep of Brenwick on the far hill, lit from the left.
+    keep = ['m m     m m',
+            'mmm     mmm',
+            'lmg m m lmg',
+            'lmgmmmmmlmg',
+            'lmgmmwmmlmg',
+            'lmgmmmmmlmg']
+    picture(c, 11, 55, keep, {'m': DGREY, 'l': GREY, 'g': BLACK, 'w': YELLOW})
+    ramp(c, 15, 41, 24, 79, GRASS, 3.4, 0.2)
+    # The pavilions, the nearest largest and in front.
+    for column, width, roof, wall, light, dark, flag, bottom in (
+            (42, 11, 5, 4, (WHITE, GREY), (LBLUE, BLUE), YELLOW, 20),
+            (67, 11, 5, 4, (YELLOW, BROWN), (LGREEN, GREEN), LRED, 20),
+            (52, 15, 8, 7, (LRED, RED), (WHITE, GREY), LCYAN, 23)):
+        rows, key = pavilion(width, roof, wall, light, dark, flag=flag)
+        top = bottom - (len(rows) + 1) // 2 + 1
+        picture(c, top, column, rows if len(rows) % 2 == 0 else [''] + rows, key)
+    # The field under the menu, the rope of pennants round it and the plate.
+    ramp(c, 21, 1, 24, 40, GRASS, 1.2, 0.2)
+    pennants(c, 21, 1, 40, GREEN)
+    c.box(22, 2, 24, 39, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(23, TITLE, attr(YELLOW), 2, 39)
     return MENU_PLAIN
+
+
+def far_hills(c, row, left, right, colours=(GREEN, CYAN)):
+    """A line of far hills, two cells high, as pixels against what is drawn behind them."""
+    heights = []
+    for column in range(left, right + 1):
+        heights.append(2 + int(1.5 + 1.5 * __import__('math').sin(column / 5.0) + (column % 7 == 0)))
+    for i, column in enumerate(range(left, right + 1)):
+        h = heights[i]  # pixels of hill from the bottom of the 4 pixel rows
+        pixels = [colours[0] if 4 - p <= h else None for p in range(4)]
+        if h >= 3:
+            pixels[4 - h] = colours[1] if i % 3 else colours[0]
+        for cell_row, (top, bottom) in ((row, pixels[:2]), (row + 1, pixels[2:])):
+            if top == bottom == colours[0]:
+                c.put(cell_row, column, '▓', attr(colours[0], colours[1]))  # far off: in the haze
+            else:
+                pixel_cell(c, cell_row, column, top, bottom)
 
 
 @screen('QARNGAME', free=[(1, 1, 4, 72), (5, 1, 16, 40)])
@@ -97,19 +134,56 @@ def qarngame(c):
 
 @screen('QARNSCOR', free=[(1, 1, 3, 70), (4, 1, 19, 38)])
 def qarnscor(c):
-    c.box(4, 41, 24, LAST_COLUMN, attr(BROWN), fill=attr(GREY, BROWN), title='The Score Boards',
-          title_colour=attr(YELLOW))
+    # The squire's list of events is printed on the left. On the right the herald's board: planks
+    # hung from a beam on two posts, each event's board a painted name, the herald with his horn below.
+    c.put(4, 40, '▄' * 40, attr(BROWN))
+    c.put(5, 40, '▀' * 40, attr(YELLOW, BROWN))
+    for column in (41, 78):
+        c.put(5, column, '█', attr(BROWN))
+        for row in range(6, 25):
+            c.put(row, column, '▌' if column == 41 else '▐', attr(BROWN))
+    for column in (45, 74):
+        c.put(6, column, '│', attr(GREY))
+    planks(c, 7, 43, 20, 76)
+    # The painted names, each on a plain band of its own.
+    c.put(8, 47, ' THE HERALD\'S BOARDS ', attr(YELLOW, RED))
     events = ['Horse Race', 'Axe Throwing', 'Crossbow', 'Long Bow', 'Short Bow', 'Wall Scaling',
               'River Rapids', 'Joust']
     for i, event in enumerate(events):
-        row = 6 + 2 * i
-        c.put(row, 44, '♦', attr(YELLOW, BROWN))
-        c.put(row, 46, event, attr(WHITE, BROWN))
-        c.put(row, 60, '.' * 6, attr(DGREY, BROWN) | 0x08)
-        c.put(row, 67, ['1st', '2nd', '3rd'][i % 3], attr(YELLOW, BROWN))
-    c.put(22, 44, 'Points: 11 for first, 2 for tenth', attr(LCYAN, BROWN))
-    banner(c, 20, 1, 38, 'The Herald\'s Boards', 'ten best of every event')
+        row, column = 10 + (i // 2) * 2, 44 + (i % 2) * 16
+        c.put(row, column, '♦', attr(YELLOW, BROWN))
+        c.put(row, column + 1, f' {event:<13}', attr(WHITE, BLACK))
+    c.put(18, 46, ' ten best of every event ', attr(LCYAN, BLACK))
+    c.put(21, 42, '▀' * 36, attr(BROWN))
+    # The herald below the board, sounding his horn, and the ground.
+    ramp(c, 22, 1, 24, 79, GRASS, 1.5, 4.5)
+    herald = ['  hh       ',
+              ' hffh      ',
+              '  ff  ggggg',
+              ' rrrrggg   ',
+              ' rRRr      ',
+              ' rRRr      ',
+              ' bbbb      ',
+              ' b  b      ']
+    picture(c, 20, 28, herald, {'h': RED, 'f': YELLOW, 'g': YELLOW, 'r': LRED, 'R': YELLOW, 'b': BROWN})
+    c.box(20, 1, 23, 27, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(21, 'A place earns points:', attr(CYAN), 1, 27)
+    c.centre(22, '11 for first, 2 for tenth', attr(YELLOW), 1, 27)
     return plain_box('The Score Boards of the Brenwick Tournament')
+
+
+def planks(c, top, left, bottom, right):
+    """Boards of wood lit from the left: a ramp of brown across them, streaks of grain along each board
+    and a dark seam under it."""
+    for row in range(top, bottom + 1):
+        ramp(c, row, left, row, right, WOOD, 0.6, 4.6, vertical=False)
+        column = left + c.random.randrange(4)
+        while column < right - 3:
+            run = 2 + c.random.randrange(5)
+            for k in range(column, min(right, column + run)):
+                glyph, colour = c.at(row, k)
+                c.cell(row, k, 0xB2 if glyph == 0xB1 else 0xB1 if glyph == 0xB0 else glyph, colour)
+            column += run + 3 + c.random.randrange(6)
 
 
 @screen('SCORLIST', rows=5)
@@ -140,7 +214,7 @@ def qarninst(c):
         'daily news.',
     ]
     footer = 'A bullseye at the long bow or the axes pays gold at once!'
-    text_page(c, TITLE, paragraphs, footer, bottom=23)
+    heading_page(c, TITLE, paragraphs, 'shield', footer, bottom=23, lit=False)
     return plain_page(TITLE, paragraphs, footer)
 
 
@@ -150,11 +224,81 @@ def intro_plain(title, where):
     return plain_box(f'{title} - {where}')
 
 
-def instructions(name, title, paragraphs, keys):
+# Small pictures for the instruction pages' headings, eight columns by four rows of pixels pairs.
+ICONS = {
+    'target': (['  wwww  ', ' wbbbbw ', 'wbrrrrbw', 'wbryyrbw', 'wbryyrbw', 'wbrrrrbw', ' wbbbbw ',
+                '  wwww  '], {'w': WHITE, 'b': LBLUE, 'r': LRED, 'y': YELLOW}),
+    'shield': (['ssssssss', 'sYYyyYYs', 'sYYyyYYs', 'syyyyyys', 'sYYyyYYs', ' sYyyYs ', '  syys  ',
+                '   ss   '], {'s': GREY, 'Y': LRED, 'y': YELLOW}),
+    'horse': (['    bb b', '   bbbbb', '  bbbbwb', ' bbbbbbb', 'bbbb  bb', 'bbb     ', 'bbb     ',
+               'bbb     '], {'b': BROWN, 'w': WHITE}),
+    'waves': (['        ', ' cc   cc', 'c  c c  ', '     c  ', ' cc   cc', 'bccbbbcc', 'bbbbbbbb',
+               'bbbbbbbb'], {'c': LCYAN, 'b': BLUE}),
+    'tower': (['g g g g ', 'gggggggg', 'lggggggd', 'lggkkggd', 'lggkkggd', 'lggggggd', 'lggggggd',
+               'lggggggd'], {'g': GREY, 'l': WHITE, 'd': DGREY, 'k': BLACK}),
+}
+# The key names an instruction page shows bright.
+KEY_WORD = re.compile(r'\bSPACEBAR\b|(?<![\w,])[0-9](?!\w)|\bA(?= and L)|(?<=A and )L\b|\bQ\b')
+
+
+def lit_line(c, row, column, line, colour, bright=attr(YELLOW)):
+    """A line of text with the names of keys in it bright."""
+    c.put(row, column, line, colour)
+    for m in KEY_WORD.finditer(line):
+        c.put(row, column + m.start(), m.group(0), bright)
+
+
+def instruction_lines(paragraphs, width, slots):
+    """The paragraphs' lines on `slots` (runs of rows): each paragraph whole on one run where it can be,
+    an empty row between paragraphs where there is room; else line after line over every row."""
+    blocks = [wrap([p], width) for p in paragraphs]
+    for spaced in (True, False):
+        placed, run, row = [], 0, slots[0][0]
+        for block in blocks:
+            while run < len(slots) and row + len(block) - 1 > slots[run][1]:
+                run += 1
+                row = slots[run][0] if run < len(slots) else 0
+            if run >= len(slots):
+                break
+            placed += [(row + i, line) for i, line in enumerate(block)]
+            row += len(block) + (1 if spaced else 0)
+        else:
+            return placed
+    rows = [r for first, last in slots for r in range(first, last + 1)]
+    lines = [line for line in wrap(paragraphs, width) if line]
+    if len(lines) > len(rows):
+        raise ValueError('the instructions do not fit the page')
+    return list(zip(rows, lines))
+
+
+def heading_page(c, title, paragraphs, icon, footer, keys=None, bottom=24, lit=True):
+    """A page of text under a heading with a small picture of its subject on each side; rows 10 to 13
+    carry no words (a box opens there), only a rope of pennants."""
+    ramp(c, 1, 1, 3, LAST_COLUMN, NIGHT_TO_DAY, 0.5, 6.5)
+    rows, key = ICONS[icon]
+    for column in (3, 70):
+        picture(c, 1, column, rows[1:7], key)
+    c.box(1, 14, 3, 66, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(2, title, attr(YELLOW), 14, 66)
+    c.box(4, 1, bottom, LAST_COLUMN, attr(BLUE))
+    for row in range(10, 14):  # beside a box: the frame's sides and a border of shade
+        c.put(row, 2, '░▒', attr(BLUE))
+        c.put(row, 77, '▒░', attr(BLUE))
+    pennants(c, 12, 8, 72)
+    last = bottom - (2 if keys else 1)
+    for row, line in instruction_lines(paragraphs, 74, [(5, 9), (14, last)]):
+        colour = attr(LGREEN) if line.startswith(' ') else attr(CYAN)
+        lit_line(c, row, 4, line, colour, attr(YELLOW) if lit else colour)
+    if keys:
+        lit_line(c, bottom - 1, 4, keys, attr(LGREEN))
+    c.centre(bottom, f' {footer} ', attr(GREEN))
+
+
+def instructions(name, title, paragraphs, keys, icon):
     """An instruction page: shown over the introduction until the caller presses a key."""
     @screen(name, clears=True)
     def draw(c):
-        text_page(c, title, paragraphs + [keys], 'Press any key to return to the marshall')
+        heading_page(c, title, paragraphs, icon, 'Press any key to return to the marshall', keys)
         return plain_page(title, paragraphs + [keys], 'Press any key to return to the marshall')
     return draw
 
@@ -169,14 +313,14 @@ instructions('JOUSINST', 'How to Joust', [
     'drop your lance; wait too long and he knocks you out of the saddle.',
     'A clean hit scores by how close you let him come and by how much faster than him you rode. '
     'With every match the moment to strike comes later.'],
-    'Keys:  A and L spur,  SPACEBAR strikes,  Q quits')
+    'Keys:  A and L spur,  SPACEBAR strikes,  Q quits', 'shield')
 
 instructions('HORSINST', 'How to Race', [
     'The race runs over 500 strides of track, against the clock.',
     'Press A and L in turn to drive your horse on: every stride in step can raise his speed. A '
     'wrong key brings him back to a trot, and when you stop driving him he slows down.',
     'Your score is 1000 less 3 points for every second you take to reach the finish post.'],
-    'Keys:  A and L gallop,  Q ends the race')
+    'Keys:  A and L gallop,  Q ends the race', 'horse')
 
 instructions('RIVRINST', 'How to Ride the Rapids', [
     'Steer your raft down the river as far as you can.',
@@ -184,7 +328,7 @@ instructions('RIVRINST', 'How to Ride the Rapids', [
     'side to side and grows narrower the farther you go.',
     'The ride ends when your raft touches a bank. Every line of river you come through is a '
     'foot, and every foot is worth 5 points.'],
-    'Keys:  4 left,  6 right')
+    'Keys:  4 left,  6 right', 'waves')
 
 instructions('WALLINST', 'How to Scale the Wall', [
     'You have 60 seconds to climb as high as you can up the face of the tower.',
@@ -192,7 +336,7 @@ instructions('WALLINST', 'How to Scale the Wall', [
     'Rocks fall down the face of the tower, and the higher you climb the faster they come. A '
     'rock on your head or a window in your way ends the climb.',
     'Every climb is worth 5 points.'],
-    'Keys:  8 climbs,  4 left,  6 right,  Q ends the climb')
+    'Keys:  8 climbs,  4 left,  6 right,  Q ends the climb', 'tower')
 
 instructions('SBOWINST', 'How to Shoot the Short Bow', [
     'Pigeons fly to and fro above the range. You have 60 seconds and 75 arrows.',
@@ -200,7 +344,7 @@ instructions('SBOWINST', 'How to Shoot the Short Bow', [
     'two rows nearer. No more than five arrows can be in the air at once.',
     'A white pigeon (^) is worth 50 points, a brown one (#) 25 and a black one (*) 10. Every hit '
     'makes the birds fly faster.'],
-    'Keys:  4, 5 and 6 shoot,  Q ends the round')
+    'Keys:  4, 5 and 6 shoot,  Q ends the round', 'target')
 
 instructions('BOWINST', 'How to Shoot the Long Bow', [
     'One practice shot and three shots that count, at a target far down the range, in the same wind.',
@@ -212,7 +356,7 @@ instructions('BOWINST', 'How to Shoot the Long Bow', [
     'it stops two places past the last mark you saw.',
     'The practice shot does not count, though its bullseye still pays. A screen reader hears the '
     'meter as R, Y and G.'],
-    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round')
+    'Keys:  8 and 2 aim,  SPACEBAR shoots,  Q at a prompt ends the round', 'target')
 
 instructions('CROSINST', 'How to Shoot the Crossbow', [
     'Novice or expert: shoot as many targets as you can in 60 seconds.',
@@ -221,7 +365,7 @@ instructions('CROSINST', 'How to Shoot the Crossbow', [
     'A white target (^) is worth 100 points, a brown one (#) 50 and a black one (*) 10. Novice '
     'targets stand still and jump to new places from time to time; expert targets wander about. '
     'After every hit they all move.'],
-    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round')
+    'Keys:  8 up,  2 down,  SPACEBAR fires,  Q ends the round', 'target')
 
 instructions('AXEINST', 'How to Throw the Axe', [
     'Five throws at 25, 50 or 75 feet.',
@@ -230,7 +374,7 @@ instructions('AXEINST', 'How to Throw the Axe', [
     'The rings of the target are centred on its middle row, and the farther away you stand the '
     'narrower they are. The wind changes how fast the axe drops. A bullseye is worth 50 points '
     'and a bonus of 50 gold at 25 feet, 250 at 50 feet and 500 at 75 feet.'],
-    'Keys:  any key throws,  Q at a prompt ends the round')
+    'Keys:  any key throws,  Q at a prompt ends the round', 'target')
 
 
 @screen('QARNJOUS', free=[(8, 1, 9, 40), (18, 1, 18, 70)],
@@ -524,12 +668,16 @@ def round_target(c, top, left):
 # ---------------------------------------------------------------- event backgrounds
 
 def the_lists(c):
-    """The joust's field: both riders where the game moves them, the tilt post, the ground strip."""
+    """The joust's field: both riders where the game moves them, the tilt barrier between them, the
+    ground strip, the palisade and the stands full of people."""
+    ramp(c, 2, 1, 4, LAST_COLUMN, NIGHT_TO_DAY, 4, 0.3)
     c.centre(1, '═══  The Lists of Brenwick  ═══', attr(YELLOW))
     pennants(c, 2, 1, 78)
-    c.put(3, 39, '►', attr(LRED))
+    # The tilt barrier's end post, striped; the close view copies it a column left and two rows down,
+    # and the barrier runs on toward the caller.
+    c.put(3, 39, '▄', attr(LRED))
     for row in range(4, 9):
-        c.put(row, 39, '│', attr(BROWN))
+        c.put(row, 39, '█' if row % 2 else '▓', attr(WHITE if row % 2 else LRED, RED))
     knight_facing_right(c, 7, 3)
     knight_facing_left(c, 7, 60)
     c.put(5, 75, '►', attr(LRED))
@@ -541,7 +689,28 @@ def the_lists(c):
     c.put(13, 1, '██', attr(LGREEN))
     c.put(14, 1, '▐▌', attr(BROWN))
     c.put(15, 1, '▐▌', attr(BROWN))
-    crowd(c, 16, 1, 18, 78)
+    # The palisade round the lists.
+    for column in range(4, 80):
+        c.put(11, column, '▄', attr(BROWN))
+        c.put(12, column, '▌' if column % 4 == 0 else '█', attr(YELLOW if column % 4 == 1 else BROWN, BLACK))
+    stands(c, 13, 4, 15, 37, dim=True)
+    stands(c, 13, 56, 15, 79, dim=True)
+    stands(c, 16, 1, 18, 78)
+
+
+def stands(c, top, left, bottom, right, dim=False):
+    """People in the stands: a row of heads over a row of tunics, then the stand's rail; far stands
+    `dim`, in the darker colours."""
+    skins = [YELLOW, BROWN, LRED, YELLOW, WHITE] if not dim else [BROWN, GREY, RED]
+    tunics = [LRED, LBLUE, LGREEN, LMAGENTA, LCYAN, YELLOW, RED, BLUE, GREEN, WHITE]
+    for column in range(left, right + 1):
+        if c.random.random() < 0.75:
+            tunic = c.random.choice(tunics)
+            c.put(top, column, '☻' if c.random.random() < 0.6 else '☺', attr(c.random.choice(skins)))
+            c.put(top + 1, column, '▀' if c.random.random() < 0.5 else '█', attr(tunic & 7 if dim else tunic, BROWN))
+        else:
+            c.put(top + 1, column, '▒', attr(BROWN))
+    c.put(bottom, left, '▀' * (right - left + 1), attr(YELLOW if not dim else BROWN, BROWN if not dim else BLACK))
 
 
 RIDERS = [
@@ -554,7 +723,7 @@ RIDERS = [
 
 
 @screen('JOUSBACK', free=[(13, 40, 15, 53), (20, 18, 22, 21)],
-        checks=RIDERS + [('the tilt post stands in column 39, rows 3 to 8',
+        checks=RIDERS + [('the tilt barrier stands in column 39, rows 3 to 8',
                           lambda c: all(not c.blank(r, 39) for r in range(3, 9)))])
 def jousback(c):
     the_lists(c)
@@ -608,7 +777,8 @@ def horsback(c):
                  and c.at(24, 42)[0] == ord('V'))])
 def sibl0001(c):
     # The lines of the river follow this picture from the bottom row and scroll it away: the banks and
-    # the raft stand where the first line puts them, the water brown on blue as the game draws it.
+    # the raft stand where the first line puts them; the banks brown on blue as the game draws them, the
+    # water between them black, as the lines leave it.
     banner(c, 1, 15, 65, 'River Rapids', '4 steers left  -  6 steers right')
     for column, peak in ((3, 4), (10, 3), (68, 3), (74, 4)):
         for row in range(peak, 6):
@@ -616,19 +786,18 @@ def sibl0001(c):
             c.put(row, column - (row - peak), '▲' * width if row == peak else '█' * width, attr(DGREY))
     woods = [('♠', attr(GREEN)), ('♣', attr(LGREEN)), ('♠', attr(LGREEN)), ('♣', attr(BROWN)),
              ('▲', attr(GREEN))]
-    ripples = [('~', attr(LBLUE, BLUE)), ('≈', attr(LCYAN, BLUE)), ('∙', attr(WHITE, BLUE))]
+    ripples = [('~', attr(BLUE)), ('≈', attr(LBLUE)), ('∙', attr(CYAN))]
     for row in range(6, 25):
         shift = (24 - row) // 3 % 3
         left, right = 30 - shift, 54 - shift
         c.scatter(row, 2, row, left - 2, woods, 0.5)
         c.scatter(row, right + 2, row, 77, woods, 0.5)
-        c.fill(row, left + 1, row, right - 1, ' ', attr(BROWN, BLUE))
-        c.scatter(row, left + 2, row, right - 2, ripples, 0.25)
+        c.scatter(row, left + 2, row, right - 2, ripples, 0.12)
         c.put(row, left, '\\', attr(BROWN, BLUE))
         c.put(row, right, '\\', attr(BROWN, BLUE))
     for row, column in ((9, 35), (14, 45), (18, 34), (11, 48)):
-        c.put(row, column, '▄▀', attr(DGREY, BLUE))
-    c.put(23, 41, '▄▄▄', attr(BROWN, BLUE))
+        c.put(row, column, '▄▀', attr(DGREY))
+    c.put(23, 41, '▄▄▄', attr(BROWN))
     c.put(24, 42, 'V', attr(BROWN))
     return plain_box('River Rapids', ['4 steers left, 6 steers right.'])
 
@@ -789,7 +958,8 @@ def bow_range_checks():
         ('a black sky on rows 10 to 18, columns 2 to 71, where the arrow flies',
          cells_are(10, 2, 18, 71, attr(GREY), 0x20)),
         ('grass on row 19 and ground on row 20',
-         lambda c: all(c.at(19, k)[0] in b' ,.' and c.at(20, k)[0] in b' ^' for k in range(1, 76))),
+         lambda c: all((k == 70 or c.at(19, k)[0] in b' ,.') and c.at(20, k)[0] in b' ^' for k in range(1, 76))),
+        ('the target on the grass where the arrow lands', lambda c: c.at(19, 70) == (0xE9, attr(LRED))),
         ('the meter and its letters on black, rows 22 and 23', cells_are(22, 1, 23, 75, attr(GREY), 0x20)),
         ('the last cell painted is no blank', lambda c: not c.blank(25, LAST_COLUMN)),
     ]
@@ -804,15 +974,21 @@ def bowback(c):
     cloud(c, 2, 48, 8)
     cloud(c, 2, 20, 6)
     for column in range(1, 76):
-        # Far hills up to column 62; from there on the plain land the band brings in from the right.
-        d = min(abs(column - top) for top in (7, 23, 40, 55))
-        if d <= 1:
-            c.put(4, column, '▄', attr(DGREY))
-        c.put(5, column, '█' if d <= 3 else '▄', attr(DGREY if d <= 5 else GREEN))
-        tree = column < 64 and column % 6 in (1, 2)
-        c.put(6, column, '♣' if tree else ' ', attr(LGREEN if column % 4 else BROWN, GREEN))
+        # Far hills and woods; from column 58 on the meadow the band brings in from the right as it
+        # scrolls (it repeats its column 75), so the land that comes in joins the land that was there.
+        meadow = column >= 58
+        d = min(abs(column - top) for top in (7, 23, 40))
+        if meadow or d > 5:
+            c.put(5, column, '▄', attr(GREEN))
+        else:
+            if d <= 2:
+                c.put(4, column, '▄' if d == 2 else '█', attr(CYAN if d == 2 else GREEN))
+            c.put(5, column, '█' if d <= 3 else '▓', attr(GREEN))
+        tree = not meadow and column % 6 in (1, 2)
+        c.put(6, column, '♣' if tree else '░', attr(LGREEN if column % 4 else BROWN, GREEN) if tree else attr(LGREEN, GREEN))
         c.put(7, column, '▓', attr(LGREEN, GREEN))
-        c.put(8, column, '┤' if column % 2 else '─', attr(BROWN if column % 3 else DGREY))
+        # Posts on the even columns: the first the flight brings in at column 75 is a post.
+        c.put(8, column, '┤' if column % 2 == 0 else '─', attr(BROWN if column % 3 else DGREY))
     # The judges' pavilion on the right, in front of the moving land.
     c.put(2, 77, '►', attr(LRED))
     c.put(3, 77, '│', attr(GREY))
@@ -823,17 +999,16 @@ def bowback(c):
         c.put(row, 76, '█  █', attr(LRED))
         c.put(row, 77, '▐▌', attr(DGREY))
     c.put(8, 76, '▀▀▀▀', attr(BROWN))
-    # The target on its stand, beyond the sky the arrow flies through.
-    c.put(15, 73, '▄█▄', attr(WHITE))
-    c.put(16, 73, '█', attr(LBLUE))
-    c.put(16, 74, '█', attr(LRED))
-    c.put(16, 75, '█', attr(LBLUE))
-    c.put(17, 73, '▀█▀', attr(WHITE))
-    c.put(18, 74, '║', attr(BROWN))
-    c.put(12, 72, 'the butt', attr(DGREY) | 0x08)
+    # The marshall's flag at the range's end, beyond the sky the arrow flies through.
+    c.put(12, 76, '▄▄', attr(LRED))
+    c.put(13, 76, '▀▀', attr(WHITE))
+    for row in range(12, 19):
+        c.put(row, 78, '│', attr(GREY))
     for column in range(1, 80):
         pick = c.random.randrange(4)
         c.put(19, column, ',.,.'[pick], attr([GREEN, LGREEN, BROWN, LGREEN][pick]))
+    # The target stands where every arrow lands, as the flight draws it there.
+    c.put(19, 70, 'Θ', attr(LRED))
     ground_signs(c, 20, 1, 79)
     c.centre(21, 'red - yellow - green: stop the marker on green with the SPACEBAR', attr(CYAN))
     c.put(22, 77, '◄', attr(DGREY) | 0x08)
@@ -891,7 +1066,7 @@ def axe_range(name):
     def draw(c):
         # The axe slides down columns 1 to 5 and flies over rows 1 to 21 up to column 67.
         range_target(c, rings, TARGET_LEFT, 1, 21)
-        c.put(22, 1, '▀' * 79, attr(GREEN))
+        ramp(c, 22, 1, 22, LAST_COLUMN, GRASS, 0.5, 0.5)
         # A rack of axes, the distance and the bullseye's purse.
         for column in (3, 7, 11):
             spinning_axe(c, 23, column, 2)
@@ -900,6 +1075,9 @@ def axe_range(name):
         c.centre(24, 'any key throws the axe', attr(CYAN))
         c.put(23, 62, f'bullseye: {gold:>3} gold', attr(YELLOW))
         c.put(24, 62, 'five throws count', attr(GREY))
+        for column, (points, colour) in zip((58, 63, 69, 75), RING_COLOURS.items()):
+            c.put(25, column, '█', colour)
+            c.put(25, column + 1, f'{points}', attr(GREY))
         return plain_box(f'Axe Throwing - {distance}')
     return draw
 
@@ -912,14 +1090,34 @@ for _name in AXE_RINGS:
 
 @screen('ZEP_0005', free=[(1, 1, 2, LAST_COLUMN), (3, 1, 21, 44), (13, 1, 21, LAST_COLUMN)])
 def zep0005(c):
-    c.box(3, 47, 12, LAST_COLUMN, attr(YELLOW), fill=attr(WHITE, BLUE), title='Royal Bank of Kelmora',
-          title_colour=attr(YELLOW, BLUE))
-    c.put(5, 61, '▲ ▲ ▲', attr(YELLOW, BLUE))
-    c.put(6, 61, '█████', attr(YELLOW, BLUE))
-    c.put(7, 61, '▀▀▀▀▀', attr(YELLOW, BLUE))
-    c.centre(9, 'by appointment of the crown', attr(WHITE, BLUE), 47, LAST_COLUMN)
-    c.centre(10, 'deposits and advances, 1% fee', attr(LCYAN, BLUE), 47, LAST_COLUMN)
-    banner(c, 22, 10, 70, 'The Royal Courier')
+    # The courier's words fill the left and the rows below; above on the right the Royal Bank, its
+    # columns lit from the left, the crown's banner on its roof.
+    ramp(c, 3, 45, 11, LAST_COLUMN, NIGHT_TO_DAY, 2, 8)
+    c.put(12, 45, '▀' * 35, attr(DGREY))
+    bank = ['                 p                 ',
+            '                 pRR               ',
+            '                 pRRR              ',
+            '                 p                 ',
+            '               WWWWW               ',
+            '           WWWWWgggggWWWW          ',
+            '       WWWWWggggggYgggggggWWWW     ',
+            '   WWWWWgggggggggYYYgggggggggggDD  ',
+            ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD ',
+            ' gggggggggggggggggggggggggggggggggD',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkYkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            '  WWg  WWg  WWg  kkkkk  WWg  WWg D ',
+            ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD ',
+            'WgggggggggggggggggggggggggggggggggD',
+            'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWD']
+    picture(c, 3, 45, bank, {'p': GREY, 'R': LRED, 'W': WHITE, 'g': GREY, 'Y': YELLOW, 'D': DGREY,
+                             'k': BLACK})
+    c.put(12, 57, ' ROYAL BANK ', attr(YELLOW, BLACK))
+    ramp(c, 22, 1, 25, LAST_COLUMN, EARTH, 3, 0)
+    c.box(22, 20, 24, 60, attr(BROWN), fill=attr(WHITE, BLACK))
+    c.centre(23, 'The Royal Courier', attr(YELLOW), 20, 60)
     return plain_box('The Royal Courier')
 
 
@@ -1013,148 +1211,177 @@ OBJECTS = {
 def item_picture(name):
     @screen(name, free=[(8, 25, 8, 53)])
     def draw(c):
-        # Rows 1 to 8 are the description window and its key prompt; the picture lies below.
+        # Rows 1 to 8 are the description window and its key prompt; the picture lies below, on a
+        # cloth lit from the left.
+        ramp(c, 10, 21, 23, 59, [(' ', GREY, BLUE), ('░', BLACK, BLUE), ('▒', BLACK, BLUE)], 0, 2,
+             vertical=False)
         c.box(9, 20, 24, 60, attr(BROWN), title=OBJECTS[name], title_colour=attr(YELLOW))
-        ITEM_ART[name](c)
+        rows, key = ITEM_ART[name]
+        width = max(len(r) for r in rows)
+        picture(c, 11 + (12 - (len(rows) + 1) // 2) // 2, 40 - width // 2, rows, key)
         return plain_box(OBJECTS[name])
     return draw
 
 
-def satchel(c):
-    c.put(13, 35, '▄▄▄▄▄▄▄▄▄▄', attr(BROWN))
-    c.put(14, 34, '████████████', attr(BROWN))
-    c.put(15, 34, '██▀▀▀▀▀▀▀▀██', attr(BROWN))
-    c.put(16, 34, '█████■██████', attr(BROWN))
-    c.put(16, 39, '■', attr(YELLOW))
-    c.put(17, 34, '████████████', attr(BROWN))
-    c.put(18, 35, '▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
-
-
-def sword(c):
-    c.put(11, 40, '▲', attr(WHITE))
-    for row in range(12, 19):
-        c.put(row, 40, '█', attr(WHITE))
-    c.put(19, 36, '▀▀▀▄█▄▀▀▀', attr(YELLOW))
-    c.put(20, 40, '█', attr(BROWN))
-    c.put(21, 40, '☼', attr(YELLOW))
-
-
-def potion(c):
-    c.put(12, 39, '▄▄▄', attr(BROWN))
-    c.put(13, 39, '▐█▌', attr(WHITE))
-    c.put(14, 37, '▄█████▄', attr(LRED))
-    c.put(15, 36, '█████████', attr(LRED))
-    c.put(16, 36, '███', attr(LRED))
-    c.put(16, 39, '♥♥♥', attr(WHITE, RED))
-    c.put(16, 42, '███', attr(LRED))
-    c.put(17, 36, '█████████', attr(LRED))
-    c.put(18, 37, '▀█████▀', attr(LRED))
-
-
-def scroll(c):
-    c.put(12, 31, '▄▄████████████████▄▄', attr(BROWN))
-    for row in range(13, 19):
-        c.put(row, 32, ' ' * 18, attr(BROWN, BROWN))
-    for row in (14, 16):
-        c.put(row, 34, '~~ ~~~~ ~~~ ~~', attr(BLACK, BROWN))
-    c.put(19, 31, '▀▀████████████████▀▀', attr(BROWN))
-
-
-def ring(c):
-    c.put(12, 39, '▄♦▄', attr(LCYAN))
-    c.put(13, 37, '▄▀   ▀▄', attr(YELLOW))
-    c.put(14, 36, '█       █', attr(YELLOW))
-    c.put(15, 36, '█       █', attr(YELLOW))
-    c.put(16, 37, '▀▄   ▄▀', attr(YELLOW))
-    c.put(17, 39, '▀▀▀', attr(YELLOW))
-
-
-def gem(c):
-    c.put(13, 37, '▄▄▄▄▄▄▄', attr(LCYAN))
-    c.put(14, 36, '▐█▓█▓█▓█▌', attr(LCYAN))
-    c.put(15, 37, '▀█▓█▓█▀', attr(LCYAN))
-    c.put(16, 39, '▀█▀', attr(LCYAN))
-
-
-def herbs(c):
-    c.put(12, 36, '♣ ♠  ♣', attr(LGREEN))
-    c.put(13, 37, '\\│/│/', attr(GREEN))
-    c.put(14, 38, '\\│/', attr(GREEN))
-    c.put(15, 37, '▄███▄', attr(BROWN))
-    c.put(16, 38, '│ │', attr(GREEN))
-
-
-def amulet(c):
-    for i in range(3):
-        c.put(11 + i, 36 + i, '\\', attr(YELLOW))
-        c.put(11 + i, 44 - i, '/', attr(YELLOW))
-    c.put(14, 38, '▄█████▄', attr(BROWN))
-    c.put(15, 37, '███♦♦♦███', attr(BROWN))
-    c.put(15, 40, '♦♦♦', attr(YELLOW, BROWN))
-    c.put(16, 37, '█████████', attr(BROWN))
-    c.put(17, 38, '▀█████▀', attr(BROWN))
-
-
-def gauntlet(c):
-    c.put(12, 37, '▄ ▄ ▄ ▄', attr(DGREY))
-    c.put(13, 37, '█ █ █ █', attr(DGREY))
-    c.put(14, 37, '███████▄', attr(DGREY))
-    c.put(15, 37, '█████████', attr(DGREY))
-    c.put(16, 37, '███████▀', attr(DGREY))
-    c.put(16, 38, '≡ ≡ ≡', attr(LRED, GREY))
-    c.put(17, 37, '▓▓▓▓▓▓▓', attr(GREY))
-    c.put(18, 36, '▀▀▀▀▀▀▀▀▀', attr(GREY))
-
-
-def claw(c):
-    c.put(12, 42, '▄', attr(GREY))
-    c.put(13, 41, '▐█', attr(GREY))
-    c.put(14, 40, '▐█▌', attr(GREY))
-    c.put(15, 38, '▄██▀', attr(GREY))
-    c.put(16, 36, '▄██▀', attr(GREY))
-    c.put(17, 35, '▀▀', attr(GREY))
-    c.put(19, 33, '░▒░▒░▒░▒░▒░▒░', attr(GREEN))
-    c.put(20, 34, '▒░▒░▒░▒░▒░▒', attr(YELLOW))
-
-
-def wing(c):
-    halves = ['▄▄    ', '░░▒▄  ', '░░░▒▒█', ' ░░▒▒█', '  ░▒█ ', '   ▀▀ ']
-    # Two wings about a thin body, the right one the left turned over.
-    for i, half in enumerate(halves):
-        c.put(12 + i, 34, half, attr(LCYAN))
-        c.put(12 + i, 40, '│', attr(BROWN))
-        c.put(12 + i, 41, half[::-1], attr(LMAGENTA))
-
-
-def toad_stools(c):
-    c.put(12, 34, '▄▄███▄▄', attr(LRED))
-    c.put(13, 33, '█████████', attr(LRED))
-    for column in (35, 38, 40):
-        c.put(13, column, 'o', attr(WHITE, RED))
-    c.put(14, 33, '▀▀▀▀▀▀▀▀▀', attr(LRED))
-    for row in (15, 16, 17):
-        c.put(row, 36, '▐█▌', attr(WHITE))
-    c.put(15, 44, '▄█▄', attr(LCYAN))
-    c.put(16, 44, '▀█▀', attr(LCYAN))
-    c.put(17, 45, '█', attr(WHITE))
-    c.put(18, 32, '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀', attr(BROWN))
-
-
-def flask(c):
-    c.put(10, 41, '~', attr(GREY))
-    c.put(11, 39, '▄▄▄', attr(BROWN))
-    c.put(12, 39, '▐█▌', attr(GREY))
-    c.put(13, 38, '▄███▄', attr(YELLOW))
-    for row in (14, 15, 16):
-        c.put(row, 37, '███████', attr(YELLOW))
-    c.put(15, 39, '≈≈≈', attr(BROWN, BROWN))
-    c.put(17, 38, '▀▀▀▀▀', attr(YELLOW))
-
-
-ITEM_ART = {'OBJS0000': satchel, 'OBJS0001': sword, 'OBJS0002': potion, 'OBJS0003': scroll,
-            'OBJS0004': ring, 'OBJS0005': gem, 'OBJS0006': herbs, 'OBJS0007': amulet,
-            'OBJS0008': gauntlet, 'OBJS0009': claw, 'OBJS0010': wing, 'OBJS0011': toad_stools,
-            'OBJS0012': flask}
+# The items as pixels (two to a cell, top and bottom), lit from the upper left.
+ITEM_ART = {
+    'OBJS0000': ([
+        '      bbbbbbbb      ',
+        '     b        b     ',
+        '    b          b    ',
+        '  YYYYYYYYYYYYYYYY  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  bbbbbbbbbbbbbbbB  ',
+        '  YyyyyyyggyyyyyyB  ',
+        '  YyyyyyyggyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '  YyyyyyyyyyyyyyyB  ',
+        '   BBBBBBBBBBBBBB   '], {'b': BROWN, 'Y': YELLOW, 'y': BROWN, 'B': RED, 'g': WHITE}),
+    'OBJS0001': ([
+        '         W  ',
+        '        WWg ',
+        '       WWg  ',
+        '      WWg   ',
+        '     WWg    ',
+        '    WWg     ',
+        '   WWg      ',
+        ' Y WgY      ',
+        '  YYY       ',
+        '  bY Y      ',
+        ' bb         ',
+        'YY          '], {'W': WHITE, 'g': GREY, 'Y': YELLOW, 'b': BROWN}),
+    'OBJS0002': ([
+        '     bbb     ',
+        '     WgW     ',
+        '     WgW     ',
+        '    WRRRW    ',
+        '  WRRRRRRRW  ',
+        ' WRrRRRRRRrW ',
+        ' WRRRRRRRRrW ',
+        ' WRRRRRRRRrW ',
+        ' WrRRRRRRrrW ',
+        '  WrrrrrrrW  ',
+        '   WWWWWWW   '], {'b': BROWN, 'W': WHITE, 'g': GREY, 'R': LRED, 'r': RED}),
+    'OBJS0003': ([
+        ' YYYYYYYYYYYYYYYYY ',
+        'YyYYYYYYYYYYYYYYyyY',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkykkkykkkykkyB ',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkkykkkkykkykyB ',
+        ' YyyyyyyyyyyyyyyyB ',
+        ' YykkykkkkkyyyyyyB ',
+        ' YyyyyyyyyyyyyyRyB ',
+        'YyYYYYYYYYYYYYYyyY ',
+        ' BBBBBBBBBBBBBBBBB '], {'Y': YELLOW, 'y': BROWN, 'B': RED, 'k': BLACK, 'R': LRED}),
+    'OBJS0004': ([
+        '      CC      ',
+        '     CwCc     ',
+        '      cc      ',
+        '   YYYYYYYY   ',
+        '  YY      yy  ',
+        ' YY        yy ',
+        ' Y          y ',
+        ' Y          y ',
+        ' YY        yy ',
+        '  yy      yy  ',
+        '   yyyyyyyy   '], {'C': LCYAN, 'c': CYAN, 'w': WHITE, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0005': ([
+        '   WCCCCCCC   ',
+        '  WCCWCCCCcc  ',
+        ' CCCCCCCCCccc ',
+        'WWCCCCCCCcccbb',
+        ' CCCCCCCCccbb ',
+        '  CCCCCCccbb  ',
+        '   CCCCccbb   ',
+        '    CCccbb    ',
+        '     Ccbb     ',
+        '      bb      '], {'W': WHITE, 'C': LCYAN, 'c': CYAN, 'b': BLUE}),
+    'OBJS0006': ([
+        ' G   g  G   g ',
+        'GgG gGg GgG gG',
+        ' Gg GgG gG gg ',
+        '  gG gGg Gg   ',
+        '   gG Gg gG   ',
+        '    GgGgg     ',
+        '    YYyyy     ',
+        '    YyYyy     ',
+        '     gGg      ',
+        '     gGg      ',
+        '     g g      '], {'G': LGREEN, 'g': GREEN, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0007': ([
+        'Y          y',
+        ' Y        y ',
+        '  Y      y  ',
+        '   Y    y   ',
+        '   YYYYyy   ',
+        '  YyRRRRyy  ',
+        ' YyRRWRRRyy ',
+        ' YyRRRRRrry ',
+        '  YyRRRrryy ',
+        '   yyyyyyy  '], {'Y': YELLOW, 'y': BROWN, 'R': LRED, 'r': RED, 'W': WHITE}),
+    'OBJS0008': ([
+        '  W W W W   ',
+        '  WgWgWgWg  ',
+        '  WgWgWgWg  ',
+        '  WgWgWgWg  ',
+        ' WWWWWWWWg  ',
+        ' WgggggggggW',
+        ' WgggggggggW',
+        ' WgggggggggD',
+        '  WgggggggD ',
+        '  RRRRRRRR  ',
+        '  WgggggggD ',
+        '  WgggggggD ',
+        '   DDDDDDD  '], {'W': WHITE, 'g': GREY, 'D': DGREY, 'R': LRED}),
+    'OBJS0009': ([
+        '          W ',
+        '         Wg ',
+        '        Wg  ',
+        '      WWg   ',
+        '    WWgg    ',
+        '  WWgg      ',
+        ' Wgg        ',
+        '            ',
+        ' GgGgGgGgGg ',
+        'gGgGgGgGgGgG',
+        ' YyYyYyYyYy '], {'W': WHITE, 'g': GREY, 'G': LGREEN, 'Y': YELLOW, 'y': BROWN}),
+    'OBJS0010': ([
+        'CC              MM',
+        'CCCc   bb     mMMM',
+        ' CCCCc bb   mmMMM ',
+        ' cCCCCcbb  mMMMMm ',
+        '  ccCCCbbmMMMMmm  ',
+        '   ccCCbbMMMmm    ',
+        '     ccbbMmm      ',
+        '       bb         '], {'C': LCYAN, 'c': CYAN, 'b': BROWN, 'M': LMAGENTA, 'm': MAGENTA}),
+    'OBJS0011': ([
+        '   RRRRRR        ',
+        ' RRWRRRRWRR      ',
+        'RRRRRRWRRRrr     ',
+        'RRWRRRRRRrrr CCC ',
+        ' rrrrrrrrrr CwCCc',
+        '    WWg     ccccc',
+        '    WWg       Wg ',
+        '    WWg       Wg ',
+        '  bbbbbbbbbbbbbbb'], {'R': LRED, 'r': RED, 'W': WHITE, 'g': GREY, 'C': LCYAN, 'c': CYAN,
+                                'w': WHITE, 'b': BROWN}),
+    'OBJS0012': ([
+        '    g     ',
+        '   bbb    ',
+        '   WgW    ',
+        '   WgW    ',
+        '  YYYYY   ',
+        ' YYyyyyy  ',
+        'YYYYYyyyy ',
+        'YbbbbbbbY ',
+        'YYyyyyyyy ',
+        ' YYyyyyy  ',
+        '  yyyyy   '], {'g': GREY, 'b': BROWN, 'W': WHITE, 'Y': YELLOW, 'y': BROWN}),
+}
 
 for _name in OBJECTS:
     item_picture(_name)

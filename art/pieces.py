@@ -60,28 +60,33 @@ def ground_signs(c, row, left, right):
 
 
 def knight_facing_right(c, row, column, shield=attr(LBLUE, BROWN)):
-    """The caller's rider: 14 columns by 3 rows, legs at block columns 1-2 and 7-8 of the last row."""
-    c.put(row, column + 2, '☺', attr(WHITE))
-    c.put(row, column + 3, '═' * 10, attr(BROWN))
+    """The caller's rider: 14 columns by 3 rows, legs at block columns 1-2 and 7-8 of the last row. The
+    horse wears a blue cloth, lit from the left."""
+    c.put(row, column + 1, '▐', attr(GREY))
+    c.put(row, column + 2, '☺', attr(WHITE, GREY))
+    c.put(row, column + 3, '═' * 10, attr(YELLOW))
+    c.put(row, column + 6, '════', attr(BROWN))
     c.put(row, column + 13, '>', attr(WHITE))
     c.put(row + 1, column + 1, '▐', attr(BROWN))
     c.put(row + 1, column + 2, '◄', shield)
-    c.put(row + 1, column + 3, '██████', attr(BROWN))
-    c.put(row + 1, column + 9, '▄▀', attr(BROWN))
+    c.put(row + 1, column + 3, '▓▓▓▒▒░', attr(LBLUE, BLUE))
+    c.put(row + 1, column + 9, '▄', attr(BROWN))
+    c.put(row + 1, column + 10, '▀', attr(BROWN))
     c.put(row + 2, column + 1, '//', attr(BROWN))
     c.put(row + 2, column + 7, '\\\\', attr(BROWN))
 
 
 def knight_facing_left(c, row, column, shield=attr(WHITE, BROWN)):
     """The opponent: 14 columns by 3 rows, shield at block column 9 of the middle row, legs at 5-6
-    and 11-12 of the last row."""
+    and 11-12 of the last row. His horse wears red."""
     c.put(row, column, '<', attr(WHITE))
     c.put(row, column + 1, '═' * 10, attr(GREY))
-    c.put(row, column + 11, '☻', attr(WHITE))
+    c.put(row, column + 11, '☻', attr(WHITE, GREY))
+    c.put(row, column + 12, '▌', attr(GREY))
     c.put(row + 1, column + 3, '▀▄', attr(DGREY))
-    c.put(row + 1, column + 5, '████', attr(DGREY))
+    c.put(row + 1, column + 5, '░▒▒▓', attr(LRED, RED))
     c.put(row + 1, column + 9, '╢', shield)
-    c.put(row + 1, column + 10, '██', attr(DGREY))
+    c.put(row + 1, column + 10, '▓▓', attr(LRED, RED))
     c.put(row + 1, column + 12, '▌', attr(DGREY))
     c.put(row + 2, column + 5, '//', attr(DGREY))
     c.put(row + 2, column + 11, '\\\\', attr(DGREY))
@@ -139,15 +144,20 @@ def plain_page(title, paragraphs, footer):
 
 def range_target(c, rings, left, top_row, bottom_row):
     """The axe target seen edge on: a board whose rows carry the ring colours of `rings` {row: points}
-    (plain wood elsewhere), its frame and the points written beside each ring row, its stand behind."""
-    colours = {5: attr(WHITE), 10: attr(LBLUE), 25: attr(LRED), 50: attr(YELLOW)}
+    (plain wood elsewhere), its rim in shadow on the right, and the wooden backstop behind it."""
+    colours = {5: WHITE, 10: LBLUE, 25: LRED, 50: YELLOW}
+    shadow = {WHITE: GREY, LBLUE: BLUE, LRED: RED, YELLOW: BROWN}
     for row in range(top_row, bottom_row + 1):
         points = rings.get(row)
         if points is None:
-            c.put(row, left, '▒▒▒▒▒', attr(BROWN))
+            c.put(row, left, '▓▒▒▒░', attr(BROWN))
+            c.put(row, left + 5, '▌', attr(BROWN))
         else:
-            c.put(row, left, '█████', colours[points])
-            c.put(row, left + 7, f'{points:>2}', colours[points])
-        c.put(row, left + 5, '▌', attr(BROWN))
-        c.put(row, left + 10, '║', attr(BROWN))
-    c.put(top_row, left + 9, '▄▄▄', attr(BROWN))
+            colour = colours[points]
+            c.put(row, left, '█████', attr(colour))
+            c.put(row, left + 5, '▌', attr(shadow[colour]))
+        c.put(row, left + 6, '░', attr(DGREY))
+        # The backstop: upright planks, lit from the left, a seam between them.
+        for i, column in enumerate(range(left + 7, LAST_COLUMN + 1)):
+            glyph = '▒▓▒░▐'[i % 5] if row % 7 else '▄'
+            c.put(row, column, glyph, attr(YELLOW if i % 5 == 0 else BROWN, BLACK if glyph != '▄' else BROWN))

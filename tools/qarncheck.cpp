@@ -27,6 +27,7 @@
 #include "door/door.h"
 #include "sdk/files/files.h"
 #include "sdk/nodes/presence.h"
+#include "tournament/events/replay_directory.h"
 
 namespace {
 
@@ -199,6 +200,21 @@ void check_node_files(const std::string& dir) {
   }
 }
 
+// REPLAYS/: nothing but recordings at recordings' names; a killed write's temporary is only noted.
+void check_replay_directory(const std::string& dir) {
+  bool any = false;
+  for (const ReplayDirectoryFault& fault : ReplayDirectoryFaults(dir)) {
+    any = true;
+    std::string name = "REPLAYS/" + fault.name;
+    if (fault.left_by_killed_write)
+      note(name, fault.what + ", " + std::to_string(fault.age_seconds) + " s old (MAINTAIN removes it after " +
+                     std::to_string(kOldTemporarySeconds) + " s)");
+    else
+      wrong(name, fault.what);
+  }
+  if (!any) ok("REPLAYS", "nothing but recordings at recordings' names");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +245,7 @@ int main(int argc, char** argv) {
   check_sibyl(data);
   check_fairtime(data);
   check_node_files(data);
+  check_replay_directory(data);
   std::printf(problems == 0 ? "everything is whole\n" : "%d not whole\n", problems);
   return problems == 0 ? 0 : 1;
 }

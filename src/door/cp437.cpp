@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/door.h"
 #include "door/link.h"
 
 namespace door {
@@ -101,3 +102,5 @@ int unicode_to_cp437(uint32_t code_point) {
 }
 
 }  // namespace door
+
+std::string_view od_cp437_utf8(unsigned char c) { return door::cp437_to_utf8(c); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace door {
 class Link;
@@ -212,6 +213,11 @@ void od_run_unseen(const std::function<void()>& work);
 void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Parses one colour description (the text up to a backquote or the end) into an attribute.
 uint8_t od_color_config(const char* description);
+// For files other programs show (a BBS's bulletins, a web page): the ANSI code that takes a terminal
+// showing attribute `from` (-1: nothing known) to `to`, empty when nothing changes; and the UTF-8 form of
+// a CP437 character's glyph (the bytes a terminal acts on, NUL, BEL, BS, TAB, LF, CR and ESC, stay as they are).
+std::string od_ansi_colour(int from, uint8_t to);
+std::string_view od_cp437_utf8(unsigned char c);
 void od_set_attrib(int attribute);
 void od_set_color(int foreground, int background);
 // Sends bytes as they are; local_echo false skips the local screen (RIP for the caller only).

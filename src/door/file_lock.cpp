@@ -18,6 +18,14 @@ namespace {
 // Once the wait's time is up the timer goes on waking the process at this pace, in case its first
 // signal came just before the wait began (and so ended no wait).
 constexpr int64_t kWakeAgainMs = 10;
+// Until then it wakes the wait at this pace, so a hang-up that came just before the wait began ends it
+// all the same.
+constexpr int64_t kLookForHangUpMs = 250;
+// A wait that begins after the caller hung up waits at most this long: the visit has a few seconds to
+// save what it can before the BBS kills it, and the record and the hand-over file are still to be written.
+constexpr int64_t kWaitAfterHangUpMs = 1000;
+
+bool hung_up() { return StdioLink::ending_signal() != 0; }
 
 struct flock whole_file(short lock_type) {
   struct flock lock = {};
@@ -57,11 +65,15 @@ class WakeTimer {
     event.sigev_signo = wake_signal();
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
     armed_ = true;
-    itimerspec when = {span(kWakeAgainMs), span(first_ms)};
-    if (::timer_settime(timer_, 0, &when, nullptr) != 0) {
+    if (!set(first_ms)) {
       ::timer_delete(timer_);
       armed_ = false;
     }
+  }
+  // The next wake-up in ms (at most kLookForHangUpMs away), then every kWakeAgainMs.
+  bool set(int64_t ms) {
+    itimerspec when = {span(kWakeAgainMs), span(ms < kLookForHangUpMs ? (ms > 0 ? ms : 1) : kLookForHangUpMs)};
+    return ::timer_settime(timer_, 0, &when, nullptr) == 0;
   }
   ~WakeTimer() {
     if (armed_) ::timer_delete(timer_);
@@ -83,7 +95,9 @@ class WakeTimer {
 
 // Without a timer to end a wait in the queue: a look at every short pause until the time is up.
 int RealClock::look_now_and_then(int fd, short lock_type, int64_t deadline) {
+  const bool hung_up_before = hung_up();
   for (;;) {
+    if (!hung_up_before && hung_up()) return EINTR;
     int64_t left = deadline - monotonic_ms();
     if (left <= 0) return try_lock(fd, lock_type);
     sleep_ms(left < kWakeAgainMs ? left : kWakeAgainMs);
@@ -99,18 +113,26 @@ int Clock::lock_file(int fd, short lock_type, int64_t wait_ms) {
   return try_lock(fd, lock_type);
 }
 
+// A hang-up (or a termination signal) ends the wait at once, with EINTR; a wait that begins after one
+// is short.
 int RealClock::lock_file(int fd, short lock_type, int64_t wait_ms) {
   int error = try_lock(fd, lock_type);
   if (!held_by_another(error) || wait_ms <= 0) return error;
+  const bool hung_up_before = hung_up();
+  if (hung_up_before && wait_ms > kWaitAfterHangUpMs) wait_ms = kWaitAfterHangUpMs;
   const int64_t deadline = monotonic_ms() + wait_ms;
   WakeTimer timer(wait_ms);
   if (!timer) return look_now_and_then(fd, lock_type, deadline);
   for (;;) {
+    if (!hung_up_before && hung_up()) return EINTR;
     struct flock lock = whole_file(lock_type);
     if (::fcntl(fd, F_OFD_SETLKW, &lock) == 0) return 0;
-    // The timer, or another signal (the wait goes on until its time is up).
+    // The timer, a hang-up, or another signal (the wait goes on until its time is up).
     if (errno != EINTR) return errno;
-    if (monotonic_ms() >= deadline) return try_lock(fd, lock_type);
+    int64_t left = deadline - monotonic_ms();
+    if (left <= 0) return try_lock(fd, lock_type);
+    if (!hung_up_before && hung_up()) return EINTR;
+    timer.set(left);
   }
 }
 

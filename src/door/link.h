@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <sys/types.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ class Link {
   // Bytes sent that the caller's line has not carried yet, as far as the system can tell (0 when it
   // cannot): a game holds frames back while a slow line is still busy with earlier ones.
   virtual size_t queued() { return 0; }
+  // Since when (the monotonic milliseconds of the real clock, or the fake's virtual ones) the caller's
+  // line has taken nothing of what waits to be sent; -1 while it takes what it is sent. Nobody reads a
+  // line that takes nothing: the kit counts the caller inactive from then, whatever keys come.
+  virtual int64_t stalled_since() { return -1; }
   // The caller's window in columns and rows, as the terminal or the telnet client reports it; false when
   // nothing says.
   virtual bool window_size(int& columns, int& rows) {
@@ -92,7 +97,9 @@ class RealClock final : public Clock {
 // A terminal on stdin is put in raw mode by open() and restored by close() (and at process exit, also
 // when the process crashes).
 // End of input, EIO, POLLHUP, SIGHUP and SIGTERM all mean the connection is gone: receive() returns -1
-// from then on. Output is buffered and written out before every wait for input.
+// from then on. Output is buffered and written out before every wait for input. A write never blocks
+// the visit: what the line does not take is kept until it does, a wait for input waits for the line at
+// most until its own time is up, and a signal that ends the connection ends any wait at once.
 // The descriptors belong to whoever started the door: the link never closes them, shuts them down or
 // changes their flags, so a BBS gets its socket back as it lent it.
 class StdioLink final : public Link {
@@ -109,6 +116,7 @@ class StdioLink final : public Link {
   void close() override;
   // What is buffered here, and what the system still holds for the terminal or socket (TIOCOUTQ).
   size_t queued() override;
+  int64_t stalled_since() override { return stalled_since_ms_; }
   bool watch_file(const std::string& directory, const std::string& name) override;
   bool take_file_change() override;
   bool watching() const override { return watch_fd_ >= 0; }
@@ -128,7 +136,12 @@ class StdioLink final : public Link {
   static int ending_signal();
 
  private:
-  void write_all(const char* data, size_t length);
+  // Writes what is queued while the line takes it, up to deadline_ms (negative: no deadline) and until
+  // the line has taken nothing for patience_ms (negative: no such limit); the rest stays queued.
+  void write_queued(int64_t deadline_ms, int64_t patience_ms);
+  // One write of what is queued that never blocks: the bytes the line took, 0 when it took none, -1 when
+  // the connection is gone.
+  ssize_t write_now();
   // Queues bytes that are already in the caller's character set: through telnet when it is spoken.
   void put(const char* data, size_t length);
   // Keys out of what was read (telnet taken out, UTF-8 turned into CP437), in place; their count.
@@ -144,6 +157,9 @@ class StdioLink final : public Link {
   bool gone_ = false;
   bool opened_ = false;
   std::string out_;           // bytes waiting to be written
+  int out_copy_fd_ = -1;      // the output's terminal or pipe opened again without blocking, -1 when none
+  bool out_socket_ = false;   // the output is a socket: written without blocking by send()
+  int64_t stalled_since_ms_ = -1;
   std::string utf8_partial_;  // a UTF-8 key split over two reads
   std::unique_ptr<TelnetCodec> telnet_;
   int watch_fd_ = -1;         // the directory watch, -1 when none

@@ -13,8 +13,11 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -154,6 +157,31 @@ bool contains_utf8(const char* text) {
 }
 
 constexpr size_t kOutputChunk = 4096;
+// A flush outside a wait waits this long for a line that takes nothing before it leaves the rest queued
+// (and does not wait at all while the line is known to take nothing).
+constexpr int64_t kFlushPatienceMs = 1000;
+// What is kept for a line that takes nothing; more is dropped (nobody reads it).
+constexpr size_t kMostKeptForAStalledLine = 1 << 20;
+
+int64_t now_ms() { return RealClock().monotonic_ms(); }
+
+// The output's terminal or pipe opened again, without blocking, as its own open file: the BBS's
+// descriptor and its flags stay as they were lent. A regular file is never opened again (the new
+// open would write from its start); -1 when it is not a terminal or pipe, or cannot be opened.
+int open_again_without_blocking(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) return -1;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int copy = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened {};
+  if (copy >= 0 && (fstat(copy, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino ||
+                    opened.st_rdev != status.st_rdev)) {
+    ::close(copy);
+    return -1;
+  }
+  return copy;
+}
 
 #ifdef __linux__
 // What makes the watched file worth a look: a writer closed it, or it was renamed into place.
@@ -209,6 +237,7 @@ StdioLink::StdioLink(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
 StdioLink::~StdioLink() {
   close();
   end_watch();
+  if (out_copy_fd_ >= 0) ::close(out_copy_fd_);
 }
 
 int StdioLink::ending_signal() { return g_ending_signal; }
@@ -239,6 +268,8 @@ void StdioLink::open() {
   opened_ = true;
   catch_hang_up_signals();
   enter_raw_mode(in_fd_);
+  out_socket_ = is_socket(out_fd_);
+  if (!out_socket_ && out_copy_fd_ < 0) out_copy_fd_ = open_again_without_blocking(out_fd_);
   if (telnet_) {
     telnet_->start(out_);
     flush();
@@ -264,17 +295,14 @@ void StdioLink::send(const char* data, size_t length) {
 }
 
 void StdioLink::put(const char* data, size_t length) {
+  if (stalled_since_ms_ >= 0 && out_.size() >= kMostKeptForAStalledLine) return;
   if (telnet_)
     telnet_->send(data, length, out_);
   else
     out_.append(data, length);
 }
 
-void StdioLink::flush() {
-  if (out_.empty()) return;
-  if (!gone_) write_all(out_.data(), out_.size());
-  out_.clear();
-}
+void StdioLink::flush() { write_queued(-1, stalled_since_ms_ >= 0 ? 0 : kFlushPatienceMs); }
 
 size_t StdioLink::queued() {
   int pending = 0;
@@ -282,24 +310,52 @@ size_t StdioLink::queued() {
   return out_.size() + static_cast<size_t>(pending);
 }
 
-void StdioLink::write_all(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(out_fd_, data, length);
+ssize_t StdioLink::write_now() {
+  for (;;) {
+    ssize_t n = 0;
+    if (out_socket_) {
+      n = ::send(out_fd_, out_.data(), out_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else if (out_copy_fd_ >= 0) {
+      n = ::write(out_copy_fd_, out_.data(), out_.size());
+    } else {
+      // Neither a socket nor a terminal or pipe that could be opened again: a write only once the
+      // line has room, of no more than the least room that means (a hang-up signal still cuts it).
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (poll(&out, 1, 0) == 0) return 0;
+      n = ::write(out_fd_, out_.data(), std::min(out_.size(), size_t{256}));
+    }
+    if (n >= 0) return n;
+    if (errno == EINTR && g_ending_signal == 0) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;  // EPIPE, EIO, a hang-up signal: nobody is reading any more
+  }
+}
+
+void StdioLink::write_queued(int64_t deadline_ms, int64_t patience_ms) {
+  int64_t took_at = now_ms();  // when the line last took something
+  while (!out_.empty() && !gone_) {
+    if (g_ending_signal != 0) break;
+    ssize_t n = write_now();
+    if (n < 0) break;
+    int64_t now = now_ms();
     if (n > 0) {
-      data += n;
-      length -= static_cast<size_t>(n);
+      out_.erase(0, static_cast<size_t>(n));
+      stalled_since_ms_ = -1;
+      took_at = now;
       continue;
     }
-    if (n < 0 && errno == EINTR && g_ending_signal == 0) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{out_fd_, POLLOUT, 0};
-      if (poll(&out, 1, -1) >= 0 || errno == EINTR) {
-        if (g_ending_signal == 0) continue;
-      }
-    }
-    gone_ = true;  // EPIPE, EIO, a hang-up signal: nobody is reading any more
-    return;
+    if (stalled_since_ms_ < 0) stalled_since_ms_ = now;
+    int64_t until = deadline_ms;
+    if (patience_ms >= 0 && (until < 0 || took_at + patience_ms < until)) until = took_at + patience_ms;
+    if (until >= 0 && now >= until) return;
+    int wait = until < 0 ? -1 : static_cast<int>(std::min<int64_t>(until - now, INT32_MAX));
+    pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) break;
   }
+  if (out_.empty() || gone_) return;
+  gone_ = true;  // the line failed, or a signal said the caller is gone: nothing reaches them any more
+  out_.clear();
 }
 
 size_t StdioLink::take_keys(char* buffer, size_t count) {
@@ -344,15 +400,15 @@ size_t StdioLink::take_input(char* buffer, size_t count) {
 }
 
 int StdioLink::receive(char* buffer, size_t capacity, int timeout_ms) {
-  flush();
+  const int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  write_queued(deadline, -1);
   if (g_ending_signal != 0) gone_ = true;
   if (gone_) return -1;
   if (capacity == 0) return 0;
-  const int64_t deadline = timeout_ms < 0 ? -1 : RealClock().monotonic_ms() + timeout_ms;
   for (;;) {
     int wait = -1;
     if (deadline >= 0) {
-      int64_t left = deadline - RealClock().monotonic_ms();
+      int64_t left = deadline - now_ms();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     // The signal pipe and the watch take part only when they exist (a descriptor of -1 is skipped).

@@ -20,6 +20,11 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
+constexpr unsigned char kIac = 255, kSb = 250, kWill = 251, kDont = 254;
+// The longest subnegotiation the door reads: a window size is 4 bytes (8 with every byte doubled), and
+// libtelnet's own buffer is far longer.
+constexpr size_t kLongestSubnegotiation = 512;
+
 }  // namespace
 
 TelnetCodec::TelnetCodec() : telnet_(telnet_init(kOptions, &TelnetCodec::on_event, 0, this)) {}
@@ -75,10 +80,66 @@ void TelnetCodec::start(std::string& wire) {
   wire_ = nullptr;
 }
 
+void TelnetCodec::after_command(unsigned char c) {
+  if (c == kSb) {
+    position_ = Position::Sub;
+    sub_length_ = 0;
+  } else if (c >= kWill && c <= kDont) {
+    position_ = Position::Option;
+  } else {
+    position_ = Position::Data;
+  }
+}
+
+std::string TelnetCodec::without_long_subnegotiations(const char* data, size_t length) {
+  std::string kept;
+  kept.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(data[i]);
+    switch (position_) {
+      case Position::Data: if (c == kIac) position_ = Position::Command; break;
+      case Position::Command: after_command(c); break;
+      case Position::Option: position_ = Position::Data; break;
+      case Position::Sub:
+        if (c == kIac) {
+          position_ = Position::SubCommand;
+        } else if (++sub_length_ > kLongestSubnegotiation) {
+          position_ = Position::Dropping;
+          continue;
+        }
+        break;
+      case Position::SubCommand:
+        if (c == kIac) {
+          position_ = Position::Sub;  // a doubled 0xFF: one byte of the subnegotiation
+          if (++sub_length_ > kLongestSubnegotiation) position_ = Position::Dropping;
+        } else {
+          after_command(c);  // SE ends it; libtelnet takes another command as its end too
+        }
+        break;
+      case Position::Dropping:
+        if (c == kIac) position_ = Position::DroppingCommand;
+        continue;
+      case Position::DroppingCommand:
+        if (c == kIac) {
+          position_ = Position::Dropping;
+          continue;
+        }
+        // The end: libtelnet, which holds the subnegotiation's start, is given it (too long to be a
+        // window size, it is ignored).
+        kept += static_cast<char>(kIac);
+        after_command(c);
+        break;
+    }
+    kept += static_cast<char>(c);
+  }
+  return kept;
+}
+
 void TelnetCodec::receive(const char* data, size_t length, std::string& keys, std::string& wire) {
   keys_ = &keys;
   wire_ = &wire;
-  telnet_recv(telnet_, data, length);
+  std::string kept = without_long_subnegotiations(data, length);
+  telnet_recv(telnet_, kept.data(), kept.size());
   keys_ = nullptr;
   wire_ = nullptr;
 }

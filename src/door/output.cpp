@@ -234,6 +234,8 @@ using door::emit;
 using door::Graphics;
 using door::kit;
 
+std::string od_ansi_colour(int from, uint8_t to) { return door::ansi_attrib_change(from, to); }
+
 uint8_t od_color_config(const char* description) {
   uint8_t attrib = 0x07;
   int colours_seen = 0;

@@ -39,8 +39,16 @@ class TelnetCodec {
   bool character_mode() const { return client_lets_door_echo_ && client_suppresses_go_ahead_; }
 
  private:
+  // Where the client's bytes stand in the protocol, as far as a subnegotiation's length is concerned.
+  enum class Position { Data, Command, Option, Sub, SubCommand, Dropping, DroppingCommand };
+
   static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
   void handle(const telnet_event_t& event);
+  // The client's bytes that go on to libtelnet: a subnegotiation longer than any the door takes is
+  // dropped up to its end, which libtelnet would otherwise end where its buffer does, its rest as keys.
+  std::string without_long_subnegotiations(const char* data, size_t length);
+  // After IAC: the command byte c (outside a subnegotiation, or ending one).
+  void after_command(unsigned char c);
 
   telnet_t* telnet_ = nullptr;
   std::string* keys_ = nullptr;  // where the event handler puts what it gets, during one call
@@ -50,6 +58,8 @@ class TelnetCodec {
   bool client_suppresses_go_ahead_ = false;
   int columns_ = 0;
   int rows_ = 0;
+  Position position_ = Position::Data;
+  size_t sub_length_ = 0;  // bytes of the subnegotiation being read
 };
 
 }  // namespace door

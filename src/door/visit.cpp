@@ -34,6 +34,16 @@ int64_t idle_limit_ms() { return static_cast<int64_t>(od_control.inactivity_seco
 
 int64_t idle_warning_lead_ms() { return std::min(kIdleWarningLeadMs, idle_limit_ms() / 2); }
 
+// Whether the caller's line has stopped taking what the visit sends, and since when (-1: it takes it).
+int64_t line_stalled_since(const Kit& k) { return k.link ? k.link->stalled_since() : -1; }
+
+// When the caller was last there: the last key, or the moment their line stopped taking what was sent
+// when that came first (keys typed into a screen nobody reads do not keep the visit going).
+int64_t caller_last_there_ms(const Kit& k) {
+  int64_t stalled = line_stalled_since(k);
+  return stalled >= 0 ? std::min(k.last_key_ms, stalled) : k.last_key_ms;
+}
+
 void log_visit_start() {
   char line[160];
   const std::string& who = od_control.user_name.empty() ? od_control.sysop_name : od_control.user_name;
@@ -114,6 +124,7 @@ std::string idle_warning(int64_t lead_ms) {
 void kit_note_key() {
   Kit& k = kit();
   k.last_key_ms = kit_clock().monotonic_ms();
+  if (line_stalled_since(k) >= 0) return;  // still nobody reads: the inactivity clock runs on
   k.idle_warned = false;
   if (k.warning.shown && k.warning.idle && !k.exiting) remove_warning();
 }
@@ -147,7 +158,7 @@ void kit_check_timers() {
     show_warning(time_warning(left), false, now);
   }
   if (od_control.inactivity_seconds > 0) {
-    int64_t idle = now - k.last_key_ms;
+    int64_t idle = now - caller_last_there_ms(k);
     if (idle >= idle_limit_ms())
       forced_end(OD_EXIT_INACTIVITY, "Inactivity timeout, visit ended",
                  "\r\n\r\nNo key for too long: the visit ends.\r\n");
@@ -165,7 +176,7 @@ int64_t kit_next_timer_ms() {
   if (!od_control.time_checks) return next;
   next = std::min(next, k.next_minute_ms);
   if (od_control.inactivity_seconds > 0) {
-    int64_t end = k.last_key_ms + idle_limit_ms();
+    int64_t end = caller_last_there_ms(k) + idle_limit_ms();
     next = std::min(next, k.idle_warned ? end : end - idle_warning_lead_ms());
   }
   return next;

@@ -15,6 +15,7 @@
 #include "sdk/screens/screens.h"
 #include "sdk/files/text_file.h"
 #include "sdk/core/log_line.h"
+#include "tournament/events/replay_directory.h"
 #include "tournament/events/replay_file.h"
 #include "tournament/ranking.h"
 
@@ -141,7 +142,12 @@ int RunVerifyForm() {
   int failing = entries - matching - missing;
   std::printf("%d entries: %d replays give their scores, %d do not, %d without a replay\n", entries, matching,
               failing, missing);
-  return failing == 0 ? 0 : 1;
+  int misplaced = 0;
+  for (const ReplayDirectoryFault& fault : ReplayDirectoryFaults(igm().doorpath)) {
+    if (!fault.left_by_killed_write) ++misplaced;
+    std::printf("REPLAYS/%s: %s\n", fault.name.c_str(), fault.what.c_str());
+  }
+  return failing == 0 && misplaced == 0 ? 0 : 1;
 }
 
 void LogReplayMismatches() {
@@ -160,5 +166,7 @@ void RunMaintenanceForm() {
   ListTourneyScores(1);
   od_log_write("Running Maintenance");
   LogReplayMismatches();
+  if (int removed = RemoveOldReplayTemporaries(igm().doorpath))
+    log_line("Removed %d temporary replay files left by writes that were cut short", removed);
   od_exit(0, false);
 }

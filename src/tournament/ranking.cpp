@@ -6,13 +6,12 @@
 
 #include "door/door.h"
 #include "sdk/records/action_record.h"
-#include "sdk/files/files.h"
-#include "sdk/core/log_line.h"
 #include "sdk/records/lord_mail.h"
+#include "sdk/records/lord_news.h"
 #include "sdk/core/module.h"
 #include "sdk/records/player.h"
 #include "sdk/screens/prompts.h"
-#include "sdk/files/text_file.h"
+#include "tournament/bulletins.h"
 #include "tournament/powers.h"
 #include "tournament/score_list.h"
 
@@ -52,7 +51,6 @@ constexpr const char* kNewsHeadline = "`2                `$B`%`^renwick `$T`%`^o
 constexpr const char* kNewsLeadersFormat = "`$1st`2 - `0%s   `$2nd `2- `0%s   `$3rd `2- `0%s";
 constexpr const char* kNewsInvitation =
     "`2The top three players receive daily `0gold`2 and `0charm`2 bonuses, so visit `#K`5elmora!";
-constexpr const char* kNewsRule = "`.                                `2-`0=`2-`0=`2-`0=`2-";
 constexpr const char* kNoParticipant = "No Participant";
 
 // factor x 2^level: the power worked out in floating point and cut to a whole number, as LORD players
@@ -88,18 +86,7 @@ std::string pay_bonus(const PlaceBonus& bonus, int16_t account) {
 void post_leaders(const std::string (&names)[kPaidPlaces]) {
   char leaders[160];
   std::snprintf(leaders, sizeof leaders, kNewsLeadersFormat, names[0].c_str(), names[1].c_str(), names[2].c_str());
-  std::string path = od_control.info_path + "LOGNOW.TXT";
-  SharedFile news = myopen(path, "a+t", SH_DENYRD_WR);
-  if (!news) {
-    od_printf("ERROR Opening %s\n\r", path.c_str());
-    od_log_write("ERROR Opening LOGNOW.TXT");
-    return;
-  }
-  for (const char* line : {kNewsHeadline, static_cast<const char*>(leaders), kNewsInvitation, kNewsRule})
-    write_crlf_line(news.get(), line);
-  if (close_file(news)) return;
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  log_line("ERROR Writing: %s", path.c_str());
+  PostLordNews({kNewsHeadline, leaders, kNewsInvitation, kLordNewsRule});
 }
 
 void pay_and_post(const TourneyRanking& ranking) {
@@ -113,13 +100,15 @@ void pay_and_post(const TourneyRanking& ranking) {
 
 }  // namespace
 
+int PlacePoints(int place) { return 12 - place; }
+
 TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]) {
   int16_t totals[kMaxAccounts] = {};
   for (const EventTable& table : tables) {
     for (int i = 0; i < kTableEntries; ++i) {
       const EventEntry& entry = table.entry[i];
       if (entry.score != 0 && entry.account >= 0 && entry.account < kMaxAccounts)
-        totals[entry.account] = static_cast<int16_t>(totals[entry.account] + 11 - i);
+        totals[entry.account] = static_cast<int16_t>(totals[entry.account] + PlacePoints(i + 1));
     }
   }
   TourneyRanking ranking;
@@ -150,5 +139,6 @@ void ListTourneyScores(int maintenance) {
     show_ranking(ranking);
   } else {
     pay_and_post(ranking);
+    WriteBulletins();
   }
 }

@@ -18,9 +18,11 @@ struct TourneyRanking {
   TourneyPlace place[kRankingPlaces];
 };
 
-// Place p (1 to 10) of a table earns 12 - p points; accounts with no points are not ranked.
+// Place p (1 to 10) of a table earns 12 - p points.
+int PlacePoints(int place);
+// Accounts with no points are not ranked.
 TourneyRanking RankTourney(const EventTable (&tables)[kEventRecords]);
 
-// maintenance 0: shows the ranking. 1: pays the first three their daily bonus and appends the leaders
-// to LORD's LOGNOW.TXT, showing only errors. Nothing is paid or posted when the tables cannot be read.
+// maintenance 0: shows the ranking. 1: pays the first three their daily bonus, appends the leaders
+// to LORD's LOGNOW.TXT and writes the bulletins (bulletins.h), showing only errors. Nothing is paid or posted when the tables cannot be read.
 void ListTourneyScores(int maintenance);

@@ -14,6 +14,7 @@
 #include "tournament/score_list.h"
 #include "tournament/score_screens.h"
 #include "tournament/scores.h"
+#include "tournament/your_places.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr const char* kHeading[] = {
 constexpr const char* kTableLine = "`bright green`%c`Dark green`) %s\n\r";
 constexpr const char* kFooter[] = {
     "\n\r`bright green`T`Dark green`)ournament Rankings\n\r",
+    "`bright green`Y`Dark green`)our places\n\r",
     "\n\r`bright green`Q`Dark green`)uit\n\r",
 };
 constexpr const char* kNoEventName = "Ooops";
@@ -155,6 +157,8 @@ void QarnAirScores(std::span<const Event> events) {
     if (key == 'Q' || key == '\r') return;
     if (key == 'T') {
       ListTourneyScores(0);
+    } else if (key == 'Y') {
+      ShowYourPlaces(events);
     } else if (key >= 'A' && key < table_key(kEventRecords)) {
       show_table(events, key - 'A');
     }

@@ -8,6 +8,7 @@
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/score_list.h"
+#include "tournament/score_news.h"
 
 namespace {
 
@@ -20,12 +21,16 @@ bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name) {
   return UpdateQarnAirScores(event, score, name, {});
 }
 
-bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table) {
+bool UpdateQarnAirScores(int16_t event, int16_t score, const char* name, const TableWritten& with_table,
+                         const std::function<void()>& when_not_recorded) {
   ScoreEntry entry = EnterScore(event, igm().player.account, score, with_table);
+  if (!entry.recorded && when_not_recorded) when_not_recorded();
   if (!entry.read) {
     g_pause();
     return false;
   }
+  // Told before the caller sees a box: a caller who hangs up there has still made the news.
+  TellOfNewPlace(event, name, entry, igm().player);
   if (entry.rank > 0) {
     std::string congratulation = format_string("Congratulations!  You are now ranked #%d!", entry.rank);
     PromptBox(congratulation.c_str(), "Press any key to see rankings", "ANY", PROMPT_MIDDLE);

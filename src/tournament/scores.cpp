@@ -211,6 +211,7 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score, const TableWrit
   EventTable old_table = table_from(bytes, *held, event);
   result.read = true;
   result.table = old_table;
+  result.before = old_table;
 
   EventTable new_table;
   int rank = PlaceScore(old_table, account, score, new_table);

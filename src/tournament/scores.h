@@ -56,6 +56,7 @@ struct ScoreEntry {
   bool recorded = false;  // and the score's place is in the file: written, or it took none
   int rank = 0;           // 0: not entered
   EventTable table;      // the table as it now stands
+  EventTable before;     // the table as the update found it
 };
 // The update itself, one locked step: the exclusive open spans the read and the write, so two nodes
 // ending a game at the same moment never lose a score. Shows only errors.

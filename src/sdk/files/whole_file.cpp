@@ -45,10 +45,11 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-// The old file's permissions (and owner, where this process may give it) pass to the new one.
+// The old file's permissions (and owner, where this process may give it) pass to the new one; a link
+// that is being replaced passes nothing of the file it names.
 bool take_permissions(int fd, const std::string& target) {
   struct stat old;
-  if (::stat(target.c_str(), &old) != 0) return ::fchmod(fd, new_file_mode()) == 0;
+  if (::lstat(target.c_str(), &old) != 0 || S_ISLNK(old.st_mode)) return ::fchmod(fd, new_file_mode()) == 0;
   (void)!::fchown(fd, old.st_uid, old.st_gid);
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
@@ -63,10 +64,10 @@ void flush_directory(const std::string& directory) {
 
 }  // namespace
 
-WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes) {
-  std::string target = target_of(path);
+WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes, LinkAtPath link) {
+  std::string target = link == LinkAtPath::kFollowed ? target_of(path) : path;
   struct stat info;
-  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
     errno = EINVAL;  // something other than a file stands there: it is not replaced
     return WholeFileWrite::kNotOpened;
   }

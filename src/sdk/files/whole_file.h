@@ -14,9 +14,16 @@ enum class WholeFileWrite {
   kNotWritten,  // the text did not reach the disk whole, or the rename failed (errno says why)
 };
 
-// Replaces the file at path (a symbolic link is followed, and stays) with bytes. On failure the old file
-// is as it was and no temporary file is left.
-WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes);
+// What a symbolic link at the path means to a whole-file write.
+enum class LinkAtPath {
+  kFollowed,  // the file it names is replaced, and the link stays (the sysop's own links)
+  kReplaced,  // the link itself is replaced by the file; nothing is written where it points
+};
+
+// Replaces the file at path with bytes. On failure the old file is as it was and no temporary file is
+// left (the temporary beside it is named after it, with a dot and six more letters).
+WholeFileWrite write_whole_file(const std::string& path, const std::string& bytes,
+                                LinkAtPath link = LinkAtPath::kFollowed);
 
 // The whole content of a regular file; false when there is none at path (a directory, a FIFO or a device
 // counts as none) or it cannot be read.

@@ -6,6 +6,7 @@
 #include "tournament/events/axe_throwing.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "door/door.h"
@@ -44,7 +45,6 @@ constexpr const char* kPlainInstructions[] = {
 };
 
 constexpr const char* kSlideRow = "`black on black`%d";  // the sliding axe's row, unseen
-constexpr const char* kAxeGone = "     ";               // five cells, in the colour the art left
 
 // ---- The range, by distance (1 = 25 feet, 2 = 50 feet, 3 = 75 feet) ----
 
@@ -80,6 +80,8 @@ constexpr int kGroundRow = 20;     // an axe that slides to here is dropped
 constexpr int kSlideMs = 55, kSlideSpread = 15;
 constexpr int kFlight = 65;        // columns
 constexpr int kSpinMs = 50;
+constexpr int kAxeWidth = 5;       // a picture of the axe: five columns, two rows
+constexpr int kScreenColumns = 80, kScreenRows = 25;
 
 // ---- State ----
 
@@ -95,6 +97,8 @@ struct Range {
   int16_t drop_interval = kNoDrop;
   int16_t spin_frame = 1;         // which of the four pictures of the turning axe
   bool dropped = false;           // the throw just made was not counted
+  // The range as its picture drew it (character and attribute a cell): what an axe that moves on leaves.
+  unsigned char range[kScreenColumns * kScreenRows * 2] = {};
 };
 
 // One picture of the axe, its upper half at (row, column).
@@ -105,9 +109,14 @@ void draw_axe(const AxeTurn& turn, int row, int column) {
   DisplayImbedded(nullptr, turn.bottom, nullptr, nullptr);
 }
 
-void erase_axe(int row, int column) {
-  PrintAt(row, column, kAxeGone);
-  PrintAt(row + 1, column, kAxeGone);
+// The range's own cells back where the axe's picture stood: blanks in the colour in force would take
+// whatever colour the last frame ended with, and leave a trail over any picture.
+void erase_axe(const Range& r, int row, int column) {
+  unsigned char cells[kAxeWidth * 2 * 2];
+  for (int line = 0; line < 2; ++line)
+    std::memcpy(cells + line * kAxeWidth * 2, r.range + ((row - 1 + line) * kScreenColumns + column - 1) * 2,
+                kAxeWidth * 2);
+  od_puttext(column, row, column + kAxeWidth - 1, row + 1, cells);
 }
 
 // ---- A throw (each step as numbered in the rules of the axe throwing) ----
@@ -125,7 +134,7 @@ bool slide(Range& r) {
     draw_axe(kAxeTurns[0], r.axe_row, 1);
     PlayPause(r.slide_pause);
     key = PlayKey();
-    erase_axe(r.axe_row, 1);
+    erase_axe(r, r.axe_row, 1);
     ++r.axe_row;
   }
   return r.axe_row < kGroundRow;
@@ -155,7 +164,7 @@ void fly(Range& r) {
     od_frame_end();
     PlayPause(kSpinMs);
     od_frame_begin();
-    if (c != kFlight) erase_axe(r.axe_row, c);
+    if (c != kFlight) erase_axe(r, r.axe_row, c);
   }
   od_frame_end();
 }
@@ -206,6 +215,7 @@ GameResult Play(EventNumber table) {
   Range r(table);
   g_clr_scr();
   g_send_file(kRangePictures[r.distance - 1]);
+  od_gettext(1, 1, kScreenColumns, kScreenRows, r.range);
   while (r.throw_number <= kThrows) {
     if (!ready(r)) break;
     throw_axe(r);

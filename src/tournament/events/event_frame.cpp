@@ -7,6 +7,7 @@
 #include "sdk/core/format.h"
 #include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
+#include "sdk/records/player.h"
 #include "sdk/screens/prompts.h"
 #include "sdk/screens/screens.h"
 #include "tournament/powers.h"
@@ -136,8 +137,13 @@ void PlayEvent(const Event& event) {
       KeepReplays(table, before, after, caller().account, record, frame.rules);
     };
     // The fee stays paid: the sysop finds in the log what the caller paid for a game left unrecorded.
-    if (!UpdateQarnAirScores(table, result.score, event.title(table), keep_replay))
+    auto log_lost_score = [&] {
       log_line(kFeeForLostScore, static_cast<long>(EntryFee(caller().level)), event.title(table), result.score);
+    };
+    // The fee reaches the record before the score reaches its table: a node killed in between keeps
+    // the fee without the score, never the score without its fee.
+    if (igm().read_lord) WritePlayerInfo(caller(), igm().lord.account, SOURCE_PLAYER);
+    UpdateQarnAirScores(table, result.score, event.title(table), keep_replay, log_lost_score);
     g_clr_scr();
   }
 }

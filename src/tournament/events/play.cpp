@@ -5,7 +5,6 @@
 
 #include "door/door.h"
 #include "sdk/core/format.h"
-#include "sdk/core/module.h"
 #include "sdk/core/random.h"
 #include "sdk/screens/prompt_box.h"
 #include "sdk/screens/screens.h"
@@ -96,5 +95,5 @@ void Burst(int row, int column) {
 void PayBullseye(int32_t gold) {
   std::string told = format_string(kBullseye, static_cast<long>(gold));
   PlayPrompt(told.c_str(), kPressSpaceToContinue, "\n\r ", PROMPT_MIDDLE);
-  igm().player.gold += gold;
+  PlayPrize(gold);
 }

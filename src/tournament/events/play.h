@@ -85,5 +85,6 @@ void PrintGroundSign();
 // strokes around it, the strokes taken away, then a red blank where the target was; 25 ms between steps.
 void Burst(int row, int column);
 
-// A bullseye's prize: the box that tells the caller of the gold, then the gold on hand grows by it.
+// A bullseye's prize: the box that tells the caller of the gold, then the gold on hand grows by it
+// (PlayPrize: never when the game is played again).
 void PayBullseye(int32_t gold);

@@ -1,6 +1,7 @@
 #include "tournament/events/replay.h"
 
 #include "door/door.h"
+#include "sdk/core/module.h"
 #include "sdk/core/random.h"
 #include "sdk/screens/prompt_box.h"
 
@@ -190,5 +191,9 @@ void PlayWait(uint16_t milliseconds) {
 int64_t PlaySeconds() { return reading(od_time); }
 
 int64_t PlayMsec() { return reading(od_msec); }
+
+void PlayPrize(int32_t gold) {
+  if (session.mode != Mode::Replaying) igm().player.gold += gold;
+}
 
 uint32_t PlayedFrames() { return session.frame; }

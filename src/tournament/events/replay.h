@@ -94,6 +94,9 @@ void PlayWait(uint16_t milliseconds);
 int64_t PlaySeconds();
 // Monotonic milliseconds (od_msec).
 int64_t PlayMsec();
+// Gold the game pays the caller (a bullseye's prize), added to the gold on hand when the game is played;
+// a game played again (watched, checked) pays nothing.
+void PlayPrize(int32_t gold);
 // The pauses (PlayPause, PlayWait) the game being played has made so far: a benchmark's caller tells
 // the wait after a frame from the game's other waits by it.
 uint32_t PlayedFrames();

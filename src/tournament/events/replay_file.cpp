@@ -17,6 +17,7 @@
 #include "sdk/files/record_io.h"
 #include "sdk/files/whole_file.h"
 #include "tournament/events/event_list.h"
+#include "tournament/events/replay_directory.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ std::string replay_directory() { return igm().doorpath + "REPLAYS/"; }
 // regular file to read.
 bool read_replay_file(const std::string& path, std::string& bytes) {
   bytes.clear();
-  int fd = door::open_regular_file(path, O_RDONLY);
+  int fd = door::open_regular_file(path, O_RDONLY | O_NOFOLLOW);  // a link there is no recording
   if (fd < 0) return false;
   char buffer[8192];
   bool read = true;
@@ -377,10 +378,10 @@ void KeepReplays(int table, const EventTable& before, const EventTable& after, i
     if (entry.score != 0 && !holds(after, entry.account)) remove_replay(table, entry.account);
   for (const EventEntry& entry : after.entry) {
     if (entry.score == 0 || entry.account != account) continue;
-    ::mkdir(replay_directory().c_str(), 0777);
+    MakeReplayDirectory();
     KeptReplay kept{.account = account, .score = entry.score, .rules = rules, .game = game};
     std::string path = ReplayPath(table, account);
-    if (write_whole_file(path, EncodeReplay(kept)) != WholeFileWrite::kDone) {
+    if (write_whole_file(path, EncodeReplay(kept), LinkAtPath::kReplaced) != WholeFileWrite::kDone) {
       log_line("ERROR Writing: %s (%s)", path.c_str(), std::strerror(errno));
       remove_replay(table, account);
     }

@@ -96,6 +96,38 @@ TEST(TelnetCodec, TheLastWindowSizeReportedIsKept) {
   EXPECT_EQ(rows, 300);
 }
 
+// A subnegotiation longer than the protocol library's buffer: none of it becomes keys, closed or not,
+// wherever the network cuts it; what follows its end is read as ever.
+TEST(TelnetCodec, ASubnegotiationTooLongIsDroppedWholeNeverKeys) {
+  const std::string opened = neg(WILL, NAWS) + std::string{IAC, SB, NAWS} + std::string(16385, 'J');
+  const std::string doubled = std::string{IAC, SB, NAWS} + std::string(9000, 'J') + std::string(9000, IAC);
+  struct Case {
+    std::string bytes;
+    std::string keys;
+  } cases[] = {
+      {opened, ""},
+      {opened + IAC + SE + "ok" + naws(100, 40), "ok"},
+      {doubled + IAC + SE + "ok", "ok"},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut : {size_t{0}, size_t{3}, size_t{700}, c.bytes.size() - 3, c.bytes.size() - 1}) {
+      door::TelnetCodec codec;
+      std::string keys, wire;
+      codec.receive(c.bytes.data(), cut, keys, wire);
+      codec.receive(c.bytes.data() + cut, c.bytes.size() - cut, keys, wire);
+      EXPECT_EQ(keys, c.keys) << "cut at " << cut;
+    }
+  }
+  door::TelnetCodec codec;
+  std::string keys, wire;
+  std::string closed = cases[1].bytes;
+  codec.receive(closed.data(), closed.size(), keys, wire);
+  int columns = 0, rows = 0;
+  ASSERT_TRUE(codec.window_size(columns, rows)) << "a report after the long one is read";
+  EXPECT_EQ(columns, 100);
+  EXPECT_EQ(rows, 40);
+}
+
 TEST(TelnetCodec, TheDoorsBytesReachTheClientWithFFDoubledAndBareCarriageReturnsKeptApart) {
   door::TelnetCodec codec;
   std::string wire;

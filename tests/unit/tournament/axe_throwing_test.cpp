@@ -343,4 +343,71 @@ TEST_F(AxeTest, FiveBullseyesReachTheTableOfTheirDistance) {
   EXPECT_TRUE(table(EVENT_AXE_25).empty());
 }
 
+// After every throw the range is as its picture has it but for the axes in the target: nothing of the
+// slide or of the flight stays behind, on the screen the kit believes in and on a terminal fed every
+// byte. Throws leave from high and low, and one is let fall along the ground.
+class Trails : public AxeTest, public ::testing::WithParamInterface<EventNumber> {};
+
+TEST_P(Trails, NothingOfAThrowStaysBehind) {
+  const char* pictures[] = {"SIBL0002", "SIBL0003", "SIBL0004"};
+  Terminal range;
+  range.feed("\x1b[2J" + tournament_test::read_bytes(std::string(QARNAIR_ART_DIR) + "/" + pictures[GetParam() - 1] + ".ANS"));
+  const int kLastPicture = 65;  // the axe's last picture stays, columns 65 to 69
+  // A cell shows as the picture's: the same glyph in the same colours, or a blank on the same ground.
+  auto looks_alike = [](const door::Cell& a, const door::Cell& b) {
+    auto blank = [](const door::Cell& c) { return c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF; };
+    if (blank(a) && blank(b)) return (a.attrib & 0x70) == (b.attrib & 0x70);
+    return a.ch == b.ch && a.attrib == b.attrib;
+  };
+  auto stays = [&](int row, int column) {
+    const door::Cell& picture = range.screen.cells[row - 1][column - 1];
+    return looks_alike(terminal.screen.cells[row - 1][column - 1], picture) && looks_alike(at(row, column), picture);
+  };
+  int checked = 0;
+  Plan plan = [](int, size_t slide) { return slide == 2 ? 0 : 3 + 4 * static_cast<int>(slide % 4); };
+  play_game(GetParam(), [&]() -> std::string {
+    std::string key = look(plan, never);
+    if (throws.empty() || throws.back().flight.size() != kPictures || sliding) return key;
+    if (checked == static_cast<int>(throws.size())) return key;
+    checked = static_cast<int>(throws.size());
+    for (int row = 1; row < door::kRows; ++row)
+      for (int column = 1; column <= door::kColumns; ++column) {
+        if (column >= kLastPicture && column < kLastPicture + 5 && row <= 21) continue;
+        EXPECT_TRUE(stays(row, column)) << "throw " << checked << ": row " << row << ", column " << column << " shows "
+                                        << int(at(row, column).ch) << "/" << std::hex << int(at(row, column).attrib);
+      }
+    return key;
+  });
+  EXPECT_GE(checked, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axe, Trails, ::testing::Values(EVENT_AXE_25, EVENT_AXE_50, EVENT_AXE_75),
+                         [](const ::testing::TestParamInfo<EventNumber>& info) {
+                           return std::to_string(25 * info.param) + "Feet";
+                         });
+
+// Five bullseyes at each distance pay their gold once, when they are thrown: the game watched from the
+// score menu or checked by the sysop's VERIFY plays to the same score and pays nothing.
+class Prizes : public AxeTest, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(Prizes, PaidWhenThrownNotWhenPlayedAgain) {
+  const RingCase& c = GetParam();
+  Plan bullseye = [&c](int wind, size_t) { return aim_for(c.table, 11, wind); };
+  GameRecord record;
+  GameResult result = record_game(c.table, [&] { return look(bullseye, never); }, record);
+  ASSERT_EQ(bullseyes, 5);
+  ASSERT_EQ(result.score, 250);
+  EXPECT_EQ(igm().player.gold, kGold + 5 * c.gold);
+  expect_played_again_for_nothing(c.table, record, result.score);
+}
+
+const RingCase kPrizeCases[] = {
+    {"At25Feet", EVENT_AXE_25, 11, 50, 50},
+    {"At50Feet", EVENT_AXE_50, 11, 50, 250},
+    {"At75Feet", EVENT_AXE_75, 11, 50, 500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Axe, Prizes, ::testing::ValuesIn(kPrizeCases),
+                         [](const ::testing::TestParamInfo<RingCase>& info) { return info.param.name; });
+
 }  // namespace

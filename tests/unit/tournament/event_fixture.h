@@ -13,6 +13,8 @@
 #include "sdk/core/random.h"
 #include "sdk/screens/screens.h"
 #include "tournament/events/event_list.h"
+#include "tournament/events/replay_file.h"
+#include "tournament/score_menu.h"
 #include "tournament_fixture.h"
 
 // Plays with seed after seed (1, 2, ...) until `attempt` shows what a test is after: true when one did.
@@ -101,6 +103,52 @@ class EventTest : public tournament_test::TournamentFiles {
       if (screen_shows("Do you need instructions") && !prompt_open()) return "n";
       return play();
     };
+  }
+
+  // The game of a table played live by `play` from a cleared screen, and recorded; what it sent is the
+  // link's.
+  GameResult record_game(EventNumber table, std::function<std::string()> play, GameRecord& record) {
+    od_clr_scr();
+    link.clear_sent();
+    caller.decide(std::move(play));
+    return RecordGame(event_of(table).frame->play, table, record);
+  }
+
+  // A recorded game enters its table with its recording beside it, is watched from the score menu to its
+  // end and checked as the sysop's VERIFY checks it: both play it to its score and pay the caller
+  // nothing, and the table stays as it was.
+  void expect_played_again_for_nothing(EventNumber table, const GameRecord& record, int16_t score) {
+    const Event& event = event_of(table);
+    ScoreEntry entered = EnterScore(table, kCaller, score, [&](const EventTable& before, const EventTable& after) {
+      KeepReplays(table, before, after, kCaller, record, event.frame->rules);
+    });
+    ASSERT_EQ(entered.rank, 1);
+    std::string table_before = scores();
+    int32_t gold = igm().player.gold;
+
+    od_clr_scr();
+    int lists = 0;
+    std::string watched;
+    caller.decide([&]() -> std::string {
+      if (screen_shows("Any key stops it")) return " ";
+      if (screen_shows("Press any key to go back to the list")) {
+        watched = row_text(row_of("Your total score is"));
+        return " ";
+      }
+      if (screen_shows("to watch its game")) return lists++ == 0 ? "1" : "x";
+      if (screen_shows("Your squire looks")) return lists == 0 ? std::string(1, static_cast<char>('A' + table)) : "Q";
+      return "";
+    });
+    QarnAirScores();
+    EXPECT_NE(watched.find("Your total score is " + std::to_string(score)), std::string::npos) << watched;
+    EXPECT_EQ(igm().player.gold, gold) << "watching paid the watcher";
+
+    std::vector<ReplayCheck> checks;
+    ASSERT_TRUE(CheckReplays([&](const ReplayCheck& check) { checks.push_back(check); }));
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_TRUE(checks[0].matches()) << DescribeCheck(checks[0]);
+    EXPECT_EQ(igm().player.gold, gold) << "the check paid the caller";
+    EXPECT_EQ(scores(), table_before);
   }
 
   // The caller who watches the screen: caller.decide(...) says what they type at each wait.

@@ -1,6 +1,11 @@
 // The frame every event runs in, around a small test game: the introduction, the horse rent, the fee,
 // the ANSI check, the start prompt, the closing box and the score in the event's table.
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "door/kit.h"
 
 #include "tournament/events/event_frame.h"
 #include "tournament/events/play.h"
@@ -281,6 +286,45 @@ TEST_F(FrameScreens, AScoreThatCannotBeRecordedLeavesItsFeeInTheLog) {
                             "recorded"),
             std::string::npos)
       << log_text();
+}
+
+// The caller hangs up while the score is being entered: the log says what was paid for the lost score
+// before anything waits (a wait would end the visit first).
+TEST_F(FrameScreens, AScoreThatCannotBeRecordedIsLoggedBeforeAnythingWaits) {
+  host_test::held_file = "QARNINFO.DAT";
+  igm().seams.share_lock = host_test::only_held_file_held;
+  type_keys("ny xx\r ");
+  link.hang_up_when_done();
+  EXPECT_EXIT(
+      {
+        od_control.time_checks = false;
+        door::kit().started = true;  // the kit ends the visit at the first wait after the hang-up
+        PlayEvent(kOnFoot);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(OD_EXIT_CARRIER), "");
+  EXPECT_NE(log_text().find("The entry fee of 10 gold for Test Range was taken, but the score 20 could not be "
+                            "recorded"),
+            std::string::npos)
+      << log_text();
+}
+
+// The caller's record holds the fee before the score enters its table: a node killed between the two
+// keeps the fee without the score, never the score without its fee.
+TEST_F(FrameScreens, TheFeeIsSavedBeforeTheScoreEntersItsTable) {
+  igm().read_lord = 1;
+  igm().lord.account = kCaller;
+  std::vector<int32_t> saved_gold;  // in PLAYER.DAT each time the score file is opened for writing
+  igm().seams.opened_for_writing = [&](int, const std::string& path) {
+    PlayerRecord saved;
+    if (path.ends_with("QARNINFO.DAT") && GetPlayerInfo(saved, kCaller, SOURCE_PLAYER) == 0)
+      saved_gold.push_back(saved.gold);
+  };
+  type_keys("ny xx\r   n");
+  PlayEvent(kOnFoot);
+  ASSERT_EQ(record_entries(scores(), kTable), (Entries{{20, kCaller}}));
+  ASSERT_FALSE(saved_gold.empty());
+  EXPECT_EQ(saved_gold.back(), 990);
 }
 
 }  // namespace

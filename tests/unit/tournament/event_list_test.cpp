@@ -72,7 +72,7 @@ TEST_F(EventListTest, TheScoreMenuListsEveryTableOfTheTournament) {
                              "A) Horse Race\n\rB) Axe Throwing (25 feet)\n\rC) Axe Throwing (50 feet)\n\r"
                              "D) Axe Throwing (75 feet)\n\rE) Crossbow Novice\n\rF) Crossbow Expert\n\r"
                              "G) Long Bow\n\rH) Short Bow\n\rI) Wall Scaling\n\rJ) River Rapids\n\rK) Joust\n\r"
-                             "\n\rT)ournament Rankings\n\r\n\rQ)uit\n\r"),
+                             "\n\rT)ournament Rankings\n\rY)our places\n\r\n\rQ)uit\n\r"),
             std::string::npos);
 }
 

@@ -209,6 +209,9 @@ TEST_F(JoustTest, TenMatchesEachFasterInTheOpponentsColours) {
   }
   EXPECT_TRUE(rider_moved) << "close up, the caller's picture rides toward the opponent";
   EXPECT_EQ(cell(10, 38).ch, '^');
+  for (int row = 1; row <= 12; ++row)
+    for (int column = 37; column <= 40; ++column)
+      EXPECT_NE(cell(row, column).ch, 0x10) << "a pennant at the tilt, row " << row << " column " << column;
 }
 
 TEST_F(JoustTest, QAtAMatchPromptEndsTheSeriesWithTheWinsSoFar) {

@@ -42,6 +42,7 @@ class LongBowTest : public EventTest {
     std::set<std::string> corner_cells = {};  // (19, 75) during the flight
     bool meter_blank_at_start = false;   // the range drawn afresh: no mark left from the shot before
     int last_mark = 0;        // the meter's last mark when the flight began
+    std::string rail = "";    // row 8 after the flight, columns 1 to 75
   };
 
   // The archer's plan: the elevation to shoot from for a wind, and the mark after which to type the
@@ -68,6 +69,8 @@ class LongBowTest : public EventTest {
   // What the archer types at one wait of the game: its boxes, the elevation, the meter, the flight.
   std::string archer(const Plan& plan) {
     if (prompt_open()) {
+      if (!shots.empty() && shots.back().last_mark != 0 && shots.back().rail.empty())
+        shots.back().rail = row_text(8).substr(0, 75);  // the band as the flight left it
       std::string box = box_text();
       std::smatch m;
       if (std::regex_search(box, m, std::regex(R"(There is a (head|tail)wind of (\d+) miles per hour)"))) {
@@ -174,6 +177,25 @@ TEST_F(LongBowTest, ASpaceWaitingAtTheMarkBeforeTheAimValueIsABullseye) {
   }));
 }
 
+// A game of bullseyes pays its gold once, when it is played: watched from the score menu or checked by
+// the sysop's VERIFY, it plays to the same score and pays nothing.
+TEST_F(LongBowTest, BullseyesPaidWhenPlayedNotWhenPlayedAgain) {
+  ASSERT_TRUE(some_seed([&] {
+    igm().player.gold = kGold;
+    Plan plan{.elevation = [](int sign, int wind) { return elevation_for(sign, wind, true); },
+              .stop_after = [](int aim) { return aim - 4; }};
+    shots.clear();
+    totals.clear();
+    GameRecord record;
+    GameResult result = record_game(EVENT_LONG_BOW, [this, plan] { return archer(plan); }, record);
+    if (shots.empty() || shots[0].elevation == 0) return false;
+    EXPECT_EQ(result.score, 750);
+    EXPECT_EQ(igm().player.gold, kGold + 4 * 500);
+    expect_played_again_for_nothing(EVENT_LONG_BOW, record, result.score);
+    return true;
+  }));
+}
+
 // With an even aim value the X marks the column before it. A space read just after the X was drawn
 // stops the marker one past the aim value: green, 100, never a bullseye.
 TEST_F(LongBowTest, ASpaceReadJustAfterTheXIsNoBullseye) {
@@ -258,6 +280,21 @@ TEST_F(LongBowTest, EachShotOnAFreshRangeWithGrassToColumn75AndNoControlBytes) {
   ASSERT_TRUE(std::regex_search(top, m, std::regex(R"(Wind: (.) (\d+) MPH)"))) << top;
   EXPECT_EQ(std::stoi(m[2]), shots[0].wind);
   EXPECT_EQ(m[1], std::string(1, shots[0].sign > 0 ? '\x11' : '\x10'));
+}
+
+// The band scrolls a column every fourth of the flight and a post or a rail comes in at its end, in
+// turn: the rail the range is drawn with runs on with no seam, a post on every other column.
+TEST_F(LongBowTest, ThePostRailRunsOnWithNoSeamAsTheBandScrolls) {
+  game(Plan{});
+  ASSERT_EQ(shots.size(), 4u);
+  for (size_t i = 0; i + 1 < shots.size(); ++i) {
+    const std::string& rail = shots[i].rail;
+    ASSERT_EQ(rail.size(), 75u) << "shot " << i + 1;
+    for (size_t column = 1; column < rail.size(); ++column) {
+      bool post = rail[column] == '\xB4', post_before = rail[column - 1] == '\xB4';
+      ASSERT_NE(post, post_before) << "shot " << i + 1 << ", columns " << column << " and " << column + 1;
+    }
+  }
 }
 
 // Q at a box goes to the finish with the total so far: Q before the first shot that counts, after a

@@ -131,15 +131,6 @@ class ReplayTest : public EventTest {
     };
   }
 
- protected:
-  // The game of a table played live by `player` from a cleared screen, and recorded; what it sent is
-  // the link's.
-  GameResult record_game(EventNumber table, Player player, GameRecord& record) {
-    od_clr_scr();
-    link.clear_sent();
-    caller.decide(std::move(player));
-    return RecordGame(event_of(table).frame->play, table, record);
-  }
 };
 
 struct ReplayCase {

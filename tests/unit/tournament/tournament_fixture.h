@@ -18,6 +18,7 @@
 #include "host_files_fixture.h"
 #include "sdk/records/player.h"
 #include "sdk/screens/prompts.h"
+#include "tournament/score_news.h"
 
 namespace tournament_test {
 
@@ -77,6 +78,7 @@ class TournamentFiles : public host_test::HostFiles {
     lord_player_file();
     g_srand(1);
     igm().polltime = 50;
+    ForgetToldTables();  // each test is a visit of its own
   }
 
   std::string score_path() const { return module_dir + "QARNINFO.DAT"; }

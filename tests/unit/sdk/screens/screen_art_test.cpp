@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,21 @@ INSTANTIATE_TEST_SUITE_P(Art, PlainShownWithoutAClear,
                          TestName);
 INSTANTIATE_TEST_SUITE_P(Art, PlainScreen, ::testing::ValuesIn(ScreenFiles(".ASC")), TestName);
 
+// A middle box (rows 10 to 13, columns 5 to 75) can open over any of these pictures: a fee, a prompt,
+// a closing score. What stays in sight beside it (columns 1 to 4 and 76 to 80) is picture, never the
+// letters of a word cut in two.
+TEST_P(AnsiScreen, LeavesNoLettersBesideAMiddleBox) {
+  od_clr_scr();
+  od_disp_emu(ReadFile(ArtDir() / GetParam()).c_str(), true);
+  for (int row = 10; row <= 13; ++row) {
+    for (int column : {1, 2, 3, 4, 76, 77, 78, 79, 80}) {
+      unsigned char ch = door::kit().screen.cells[row - 1][column - 1].ch;
+      EXPECT_FALSE(std::isalnum(ch) || (ch != 0 && std::strchr("()?!:;", ch) != nullptr))
+          << "row " << row << " column " << column << ": '" << ch << "'";
+    }
+  }
+}
+
 // ---- what the games rely on
 
 bool Rectangle(int top, int left, int bottom, int right, const std::function<bool(const door::Cell&)>& ok) {
@@ -234,6 +252,43 @@ bool RingsOn(const std::vector<std::pair<std::vector<int>, uint8_t>>& rings) {
     }
   }
   return true;
+}
+
+// Column 39 of rows 3 to 8 as the close view copies it one column left and two rows down: a post
+// with no pennant, which the copy leaves whole beside itself.
+bool TiltBarrier() {
+  for (int row = 3; row <= 8; ++row)
+    if (Blank(door::kit().screen.cells[row - 1][38]) || Ch(row, 39) == 0x10) return false;
+  for (int row = 1; row <= 12; ++row)
+    for (int column = 37; column <= 40; ++column)
+      if (Ch(row, column) == 0x10) return false;
+  return true;
+}
+
+// "1st", "2nd", "10th" and their like anywhere on the screen.
+bool ShowsAPlacing() {
+  static const std::regex placing(R"(\d+(st|nd|rd|th)\b)");
+  for (int row = 1; row <= 25; ++row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) text += static_cast<char>(Ch(row, column));
+    if (std::regex_search(text, placing)) return true;
+  }
+  return false;
+}
+
+// Between the two banks of a row (a '\\' or '/' each) every cell is on black.
+bool RiverWaterIsBlack() {
+  int rows_with_banks = 0;
+  for (int row = 1; row <= 24; ++row) {
+    std::vector<int> banks;
+    for (int column = 1; column <= 80; ++column)
+      if (Ch(row, column) == '\\' || Ch(row, column) == '/') banks.push_back(column);
+    if (banks.size() != 2) continue;
+    ++rows_with_banks;
+    for (int column = banks[0] + 1; column < banks[1]; ++column)
+      if ((Attrib(row, column) & 0x70) != 0) return false;
+  }
+  return rows_with_banks > 0;
 }
 
 class ScreenContract : public KitTest, public ::testing::WithParamInterface<Contract> {};
@@ -325,6 +380,25 @@ INSTANTIATE_TEST_SUITE_P(
         Contract{"PackTextRowsAreFree", "EMPTY",
                  [] { return Rectangle(1, 1, 2, 75, Blank) && Rectangle(3, 1, 22, 71, Blank); }},
         Contract{"ItemPromptRowIsFree", "OBJS0001", [] { return Rectangle(8, 25, 8, 53, Blank); }},
+        // The close view copies column 39, rows 3 to 8, onto column 38, rows 5 to 10: a barrier post
+        // there comes nearer; a pennant would be drawn twice.
+        Contract{"JoustTiltBarrierCopiesCloser", "JOUSBACK", [] { return TiltBarrier(); }},
+        Contract{"JoustStartTiltBarrierCopiesCloser", "JOUSSTRT", [] { return TiltBarrier(); }},
+        // The score boards tell the caller's places only in the code's tables, never in the picture.
+        Contract{"ScoreBoardsShowNoPlacings", "QARNSCOR", [] { return !ShowsAPlacing(); }},
+        // The river's lines leave their water unpainted (black): the opening picture's river is the same.
+        Contract{"RiverWaterIsTheColourOfThePlayedLines", "SIBL0001", [] { return RiverWaterIsBlack(); }},
+        // The arrow lands at row 19, column 70, where the target stands; the band brings column 75 of
+        // rows 4 to 7 in again and again (17 times a flight), so the land it joins is that column.
+        Contract{"LongBowTargetWhereTheArrowLands", "BOWBACK",
+                 [] { return Ch(19, 70) == 0xE9 && Attrib(19, 70) == 0x0C; }},
+        Contract{"LongBowBandJoinsItsRepeatedColumn", "BOWBACK",
+                 [] {
+                   for (int row = 4; row <= 7; ++row)
+                     for (int column = 75 - 17; column < 75; ++column)
+                       if (Ch(row, column) != Ch(row, 75) || Attrib(row, column) != Attrib(row, 75)) return false;
+                   return true;
+                 }},
         Contract{"CourierTextRowsAreFree", "ZEP_0005",
                  [] { return Rectangle(1, 1, 2, 80, Blank) && Rectangle(3, 1, 21, 44, Blank) && Rectangle(13, 1, 21, 80, Blank); }}),
     [](const ::testing::TestParamInfo<Contract>& info) { return std::string(info.param.name); });
