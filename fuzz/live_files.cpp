@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (state != LiveState::kGood || !whole.has_header()) return 0;
   const Event* event = keeper_of(whole.header().table);
   if (!event || whole.game().record.frames > kLongestPlayed) return 0;
-  od_control.user_ansi = whole.header().ansi;
+  od_control.user_ansi = whole.header().terminal.ansi;
+  od_control.user_avatar = whole.header().terminal.avatar;
+  od_control.user_rip = whole.header().terminal.rip;
   od_run_unseen([&] {
     bool stopped = false;
     FollowGame(event->frame->play, whole.game(), [] { return false; }, stopped);

@@ -204,6 +204,7 @@ int64_t od_time();
 void od_sleep(int64_t milliseconds);
 // Runs `work` on a kit of its own that shows nobody anything, reads no keys and whose clock moves only
 // when it sleeps or waits: a game played again to check its score runs as fast as the machine allows.
+// Its screen holds what was drawn; game frames are not planned (od_frame_begin).
 // The kit as it stood (its caller, screen and timers) is back afterwards.
 void od_run_unseen(const std::function<void()>& work);
 // Drawing changes the kit's screen alone until od_show_drawing: the caller's terminal keeps what it showed
@@ -267,8 +268,8 @@ bool od_window_remove(void* window);
 // written in the frame (characters in the colour of their background) is sent even when it is there
 // already: screen readers read it. Afterwards the cursor and the colour in force are where the sending
 // left them: the next drawing places the cursor and sets its colour first. A wait inside a frame sends
-// what was drawn so far. Plain callers: both do nothing, text is sent as it is drawn. Frames nest; the
-// outermost counts.
+// what was drawn so far. Plain callers and unseen work (od_run_unseen): both do nothing, text is sent as
+// it is drawn. Frames nest; the outermost counts.
 // A frame that ends while the caller's line still holds more earlier output than it carried since the
 // frame before (as far as the system can tell) is held and goes out merged with a later frame: over a slow
 // line the picture changes as often as the line allows, never lags more than a frame's worth of the line,

@@ -87,7 +87,8 @@ void settle_held_frame() {
 
 void od_frame_begin() {
   door::Kit& k = door::kit();
-  if (door::graphics() == door::Graphics::Plain || k.hidden) return;
+  // Nobody to send a frame to: what is drawn goes straight onto the screen, as it would for a plain caller.
+  if (door::graphics() == door::Graphics::Plain || k.hidden || k.unseen) return;
   if (k.frame_depth++ > 0) return;
   if (k.frame_held) {
     // The held frame goes on: this one is drawn over it, measured against the same shown picture.

@@ -125,6 +125,11 @@ struct Kit {
   bool pausing = false;            // od_sleep or mswait is waiting (a game's pause between frames)
   size_t queued_after_frame = 0;   // what the line still held when the last frame had ended
   FrameCounts frame_counts;
+  // Nobody sees the output (od_run_unseen): game frames are drawn straight onto the screen, and neither
+  // planned nor sent, as for a plain caller. What a game does depends on nothing else.
+  bool unseen = false;
+  // The bench's reference: unseen work plans its frames all the same, as it did before it did not.
+  bool unseen_frames_planned = false;
   // While the ways of sending a frame are tried, the bytes for the caller go here instead.
   std::string* capture = nullptr;
   // Drawing is hidden (od_hide_drawing): nothing goes to the caller, and `behind` is what the terminal

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "door/door.h"
 #include "door/kit.h"
 #include "door/regular_file.h"
@@ -25,12 +27,9 @@ constexpr const char* kColourNames[] = {"BLACK", "BLUE",  "GREEN", "CYAN", "RED"
 constexpr int kColourOf[] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7};
 
 int colour_word(const char* word, size_t length) {
-  char upper[kMaxWord + 1];
   size_t n = length < kMaxWord ? length : kMaxWord;
-  for (size_t i = 0; i < n; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
-  upper[n] = '\0';
   for (int i = 0; i < static_cast<int>(std::size(kColourNames)); ++i)
-    if (std::strcmp(upper, kColourNames[i]) == 0) return i;
+    if (std::strlen(kColourNames[i]) == n && strncasecmp(word, kColourNames[i], n) == 0) return i;
   return -1;
 }
 

@@ -39,8 +39,11 @@ class KitSwap {
 }  // namespace door
 
 void od_run_unseen(const std::function<void()>& work) {
+  bool planned = door::kit().unseen_frames_planned;
   door::VirtualClock clock;
   door::NowhereLink link(clock);
   door::KitSwap swap(&link, &clock);
+  door::kit().unseen = !planned;
+  door::kit().unseen_frames_planned = planned;
   work();
 }

@@ -50,6 +50,7 @@ constexpr const char* kChoose[] = {
 
 constexpr const char* kPressAnyKey = "Press any key";
 constexpr const char* kNeedsAnsi = "This game can only be watched with ANSI.";
+constexpr const char* kNeedsGraphics = "This game can only be watched with %s.";
 constexpr const char* kOtherRules = "That game is played under other rules (another version of the program).";
 constexpr const char* kAlreadyOver = "That game is over already.";
 constexpr const char* kPlayerGone = "The game has ended: the node of `bright white`%s`cyan` is gone.";
@@ -213,6 +214,8 @@ void follow(const Event& event, const GameInProgress& game) {
   const EventFrame& frame = *event.frame;
   if (game.header.rules != frame.rules) return tell(kOtherRules);
   if (frame.needs_ansi && !od_control.user_ansi) return tell(kNeedsAnsi);
+  if (const char* missing = GraphicsMissingFor(game.header.terminal); *missing)
+    return tell(format_string(kNeedsGraphics, missing).c_str());
   LiveFeed feed(game);
   if (!feed.open()) return tell(kAlreadyOver);
 

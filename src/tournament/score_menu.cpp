@@ -42,6 +42,8 @@ constexpr const char* kWatching = "The game of `bright white`%s`cyan` in %s, sco
 constexpr const char* kWatchStart = "Any key stops it.  Press a key to begin";
 constexpr const char* kWatchedEnd = "Press any key to go back to the list";
 constexpr const char* kNeedsAnsi = "This game can only be watched with ANSI.";
+// A game is watched as it was played, on a terminal of the same kind; %s names the graphics missing.
+constexpr const char* kNeedsGraphics = "This game can only be watched with %s.";
 constexpr const char* kRecordingEnded = "The recording ends before its game does.";
 constexpr const char* kPressAnyKey = "Press any key";
 
@@ -138,6 +140,10 @@ void WatchKeptGame(const Event& event, int table, const KeptReplay& kept, const 
   const EventFrame& frame = *event.frame;
   if (frame.needs_ansi && !od_control.user_ansi) {
     PromptBox(kNeedsAnsi, kPressAnyKey, "ANY", PROMPT_MIDDLE);
+    return;
+  }
+  if (const char* missing = GraphicsMissingFor(kept.game.terminal); *missing) {
+    PromptBox(format_string(kNeedsGraphics, missing).c_str(), kPressAnyKey, "ANY", PROMPT_MIDDLE);
     return;
   }
   std::string whose = format_string(kWatching, whose_game.c_str(), event.title(table), kept.score);

@@ -26,6 +26,8 @@ constexpr size_t kKeyBytes = 7;
 constexpr size_t kReadingBytes = 8;
 constexpr size_t kEndBytes = 3;
 constexpr uint8_t kFlagAnsi = 0x01;
+constexpr uint8_t kFlagAvatar = 0x02;
+constexpr uint8_t kFlagRip = 0x04;
 constexpr uint8_t kGoesOn = 1;
 constexpr uint8_t kOver = 2;
 // Far more than any game makes: a file that claims more is not a game.
@@ -57,7 +59,8 @@ std::string EncodeLiveHeader(const LiveHeader& header) {
   writer.number(header.rules);
   writer.number(static_cast<int16_t>(header.table));
   writer.number(header.account);
-  writer.number(static_cast<uint8_t>(header.ansi ? kFlagAnsi : 0));
+  writer.number(static_cast<uint8_t>((header.terminal.ansi ? kFlagAnsi : 0) | (header.terminal.avatar ? kFlagAvatar : 0) |
+                                     (header.terminal.rip ? kFlagRip : 0)));
   writer.skip(1);
   writer.number(header.seed);
   writer.number(header.started);
@@ -137,8 +140,8 @@ bool LiveReader::take_header() {
     return false;
   }
   header_.table = static_cast<EventNumber>(table);
-  header_.ansi = (flags & kFlagAnsi) != 0;
-  game_ = GameSoFar{.record = GameRecord{.table = header_.table, .seed = header_.seed, .ansi = header_.ansi}};
+  header_.terminal = {.ansi = (flags & kFlagAnsi) != 0, .avatar = (flags & kFlagAvatar) != 0, .rip = (flags & kFlagRip) != 0};
+  game_ = GameSoFar{.record = GameRecord{.table = header_.table, .seed = header_.seed, .terminal = header_.terminal}};
   has_header_ = true;
   tail_.erase(0, kHeaderBytes);
   return true;
@@ -238,7 +241,7 @@ void LiveRecording::started(const GameRecord& record) {
   LiveHeader header{.rules = rules_,
                     .table = record.table,
                     .account = account_,
-                    .ansi = record.ansi,
+                    .terminal = record.terminal,
                     .seed = record.seed,
                     .started = od_time()};
   write(EncodeLiveHeader(header));

@@ -39,7 +39,7 @@ struct LiveHeader {
   uint16_t rules = 1;
   EventNumber table = EVENT_HORSE_RACE;
   int16_t account = 0;
-  bool ansi = true;
+  TerminalKind terminal = {};  // the player's terminal: the game is followed under the same kind
   uint32_t seed = 0;
   int64_t started = 0;
 };

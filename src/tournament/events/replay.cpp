@@ -123,12 +123,30 @@ int64_t reading(int64_t (*clock)()) {
   return now;
 }
 
+// The caller's terminal taken for another kind while a recording plays, then given back.
+class TerminalScope {
+ public:
+  explicit TerminalScope(TerminalKind kind) : saved_(CallerTerminal()) { set(kind); }
+  ~TerminalScope() { set(saved_); }
+  TerminalScope(const TerminalScope&) = delete;
+  TerminalScope& operator=(const TerminalScope&) = delete;
+
+ private:
+  static void set(TerminalKind kind) {
+    od_control.user_ansi = kind.ansi;
+    od_control.user_avatar = kind.avatar;
+    od_control.user_rip = kind.rip;
+  }
+  TerminalKind saved_;
+};
+
 // 30 bits from the running generator: a seed that a test's fixed seed fixes too.
 uint32_t draw_seed() { return static_cast<uint32_t>(g_rand15()) << 15 | static_cast<uint32_t>(g_rand15()); }
 
 // The recording played again; a game stopped midway leaves no frame open behind it.
 GameResult replay(Game game, const GameRecord& record, bool watched, bool& stopped, const GameSoFar* live = nullptr,
                   const std::function<bool()>* more = nullptr) {
+  TerminalScope terminal(record.terminal);
   g_srand(record.seed);
   SessionScope scope(
       Session{.mode = Mode::Replaying, .replay = &record, .watched = watched, .live = live, .more = more});
@@ -144,8 +162,20 @@ GameResult replay(Game game, const GameRecord& record, bool watched, bool& stopp
 
 }  // namespace
 
+TerminalKind CallerTerminal() {
+  return {.ansi = od_control.user_ansi, .avatar = od_control.user_avatar, .rip = od_control.user_rip};
+}
+
+const char* GraphicsMissingFor(TerminalKind recorded) {
+  TerminalKind caller = CallerTerminal();
+  if (recorded.ansi && !caller.ansi) return "ANSI";
+  if (recorded.avatar && !caller.avatar) return "AVATAR";
+  if (recorded.rip && !caller.rip) return "RIP";
+  return "";
+}
+
 GameResult RecordGame(Game game, EventNumber table, GameRecord& record, GameTap* tap) {
-  record = GameRecord{.table = table, .seed = draw_seed(), .ansi = od_control.user_ansi};
+  record = GameRecord{.table = table, .seed = draw_seed(), .terminal = CallerTerminal()};
   g_srand(record.seed);
   SessionScope scope(Session{.mode = Mode::Recording, .recording = &record, .tap = tap});
   if (tap) tap->started(record);

@@ -27,6 +27,20 @@ struct GameResult {
 // A game: plays one game for the table given, from its start prompt to its score.
 using Game = GameResult (*)(EventNumber table);
 
+// The caller's terminal as a game knows it. What a game draws depends on it, and so may what it draws at
+// random and the keys it reads (the river draws its woods only under ANSI).
+struct TerminalKind {
+  bool ansi = true;
+  bool avatar = false;
+  bool rip = false;
+  bool operator==(const TerminalKind&) const = default;
+};
+// The kind of the caller's terminal now.
+TerminalKind CallerTerminal();
+// The graphics a recording was played with that the caller's terminal lacks ("" when it shows them all):
+// "ANSI", "AVATAR" or "RIP".
+const char* GraphicsMissingFor(TerminalKind recorded);
+
 // What makes one game: enough to play it again exactly.
 struct GameRecord {
   struct Key {
@@ -40,7 +54,8 @@ struct GameRecord {
   std::vector<Key> keys = {};       // in the order read, prompt answers among them
   std::vector<int64_t> clock = {};  // every clock reading, in the order made (seconds or milliseconds)
   uint32_t frames = 0;              // pauses the whole game made: a replay goes no further
-  bool ansi = true;                 // the caller's terminal had ANSI (what a game draws may depend on it)
+  TerminalKind terminal = {};       // the caller's terminal: a replay plays under the same kind
+  bool operator==(const GameRecord&) const = default;
 };
 
 // Where a recording goes as it is made (the live file other nodes watch): told at every pause before it
@@ -61,14 +76,16 @@ class GameTap {
 // generator seeded with it, then every key read and clock reading is noted (and told to tap, when given).
 GameResult RecordGame(Game game, EventNumber table, GameRecord& record, GameTap* tap = nullptr);
 // Plays a recorded game again: the same seed, each key on the frame it was read on, the same clock
-// readings; what is drawn and sent is what the caller of the recording saw. A recording that ends
+// readings, under the terminal kind it was played on; what is drawn and sent is what the caller of the
+// recording saw. A recording that ends
 // before its game does (cut short, or not this game's) stops the game at the first prompt, wait for a key
 // or clock reading it holds no answer for: the result then has record false.
 // Nor does a replay make more pauses than the game did: a recording whose keys never end the game stops
 // it there too.
 GameResult ReplayGame(Game game, const GameRecord& record);
 // A recorded game played again for a caller to watch, at its own pace: as ReplayGame, but a key the
-// caller types stops it (at the game's next key read), and `stopped` then says so.
+// caller types stops it (at the game's next key read), and `stopped` then says so. Only for a caller whose
+// terminal shows what the recording's did (GraphicsMissingFor says "").
 GameResult WatchGame(Game game, const GameRecord& record, bool& stopped);
 
 // A game being played elsewhere, as far as its recording has come.

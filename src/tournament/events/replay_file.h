@@ -7,12 +7,20 @@
 //   4  uint16 format version   kReplayFormat
 //   6  uint16 rules version    the event's rules when the game was played (EventFrame::rules)
 //   8  int16 table, int16 account, int16 score
-//  14  uint8 flags             bit 0: the caller had ANSI
+//  14  uint8 terminal kind     bit 0 ANSI, bit 1 AVATAR, bit 2 RIP
 //  15  uint8                   0
-//  16  uint32 seed, uint32 frames, uint32 keys, uint32 clock readings
-//  32  the keys, 7 bytes each: uint32 frame, uint16 read, the key's byte
-//      the clock readings, int64 each
+//  16  uint32 seed
+//  20  uint32 body bytes
+//  24  the body, in numbers of 7 bits a byte (the lowest first, the top bit set on all bytes but the last):
+//        frames, keys, clock readings (their counts)
+//        each key: the frames since the key before, times 2, plus 1 when reads of its frame went by since
+//        the key before (or since the frame began), their number then following; then the key's byte
+//        the clock readings in runs of equal ones: each run's length, then its change from the run before
+//        (from 0 for the first; 0, -1, 1, -2, 2... written as 0, 1, 2, 3, 4...)
 //  end uint32 CRC-32 of every byte before it
+// Format 1, still read: the same header to the seed (bit 0 of the terminal kind alone), then uint32 frames,
+// keys and clock readings, the keys 7 bytes each (uint32 frame, uint16 read, the key's byte), the readings
+// int64 each, the CRC-32.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +32,7 @@
 #include "tournament/events/replay.h"
 #include "tournament/scores.h"
 
-inline constexpr uint16_t kReplayFormat = 1;
+inline constexpr uint16_t kReplayFormat = 2;
 // Far more than any game makes: a file that claims more is not a recording.
 inline constexpr uint32_t kReplayMaxKeys = 1u << 16;
 inline constexpr uint32_t kReplayMaxReadings = 1u << 16;
@@ -36,6 +44,7 @@ struct KeptReplay {
   int16_t score = 0;
   uint16_t rules = 1;
   GameRecord game;
+  bool operator==(const KeptReplay&) const = default;
 };
 
 enum class ReplayState {
@@ -49,9 +58,10 @@ enum class ReplayState {
   kNotThisEntry,    // a recording of another game than the table entry's
 };
 
-// The file's bytes.
+// The file's bytes, in the current format.
 std::string EncodeReplay(const KeptReplay& replay);
-// Reads a file's bytes (never past them): kGood, kCutShort, kNotARecording, kOtherFormat or kCorrupted.
+// Reads a file's bytes of either format (never past them): kGood, kCutShort, kNotARecording, kOtherFormat
+// or kCorrupted. What the current format takes writes back to the same bytes.
 ReplayState DecodeReplay(std::string_view bytes, KeptReplay& replay);
 // What a state means, for the caller and the sysop ("" for kGood).
 const char* ReplayProblem(ReplayState state);

@@ -22,7 +22,7 @@ const GameRecord::Key kKeys[] = {{0, 0, ' '}, {1, 0, 'A'}, {2, 0, 'L'}, {2, 1, '
 const int64_t kReadings[] = {1000, 1040, 1080};
 
 LiveHeader small_header() {
-  return LiveHeader{.rules = 2, .table = EVENT_JOUST, .account = 3, .ansi = true, .seed = 77, .started = 1'700'000'000};
+  return LiveHeader{.rules = 2, .table = EVENT_JOUST, .account = 3, .terminal = {.ansi = true}, .seed = 77, .started = 1'700'000'000};
 }
 
 // The header, three entries, and the last one: the file of the small game, and where each entry ends.

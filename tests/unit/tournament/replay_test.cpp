@@ -358,6 +358,46 @@ TEST_F(KeptReplays, OneKeyChangedIsAMismatch) {
   EXPECT_TRUE(std::filesystem::exists(path()));
 }
 
+// The CRC-32 a file ends with, put right after a change made by hand.
+void checksum_again(std::string& bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i + 4 < bytes.size(); ++i) {
+    c ^= static_cast<unsigned char>(bytes[i]);
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  host_test::put(bytes, bytes.size() - 4, ~c, 4);
+}
+
+// A game in the first format's layout, as the program wrote it before: 7 bytes a key, 8 a clock reading.
+std::string first_format(const KeptReplay& kept) {
+  const GameRecord& game = kept.game;
+  std::string bytes(32 + game.keys.size() * 7 + game.clock.size() * 8 + 4, '\0');
+  bytes.replace(0, 4, "QRP\x1a");
+  host_test::put16(bytes, 4, 1);
+  host_test::put16(bytes, 6, kept.rules);
+  host_test::put16(bytes, 8, game.table);
+  host_test::put16(bytes, 10, kept.account);
+  host_test::put16(bytes, 12, kept.score);
+  host_test::put8(bytes, 14, game.terminal.ansi ? 1 : 0);
+  host_test::put(bytes, 16, game.seed, 4);
+  host_test::put(bytes, 20, game.frames, 4);
+  host_test::put(bytes, 24, static_cast<int64_t>(game.keys.size()), 4);
+  host_test::put(bytes, 28, static_cast<int64_t>(game.clock.size()), 4);
+  size_t at = 32;
+  for (const GameRecord::Key& key : game.keys) {
+    host_test::put(bytes, at, key.frame, 4);
+    host_test::put16(bytes, at + 4, key.read);
+    host_test::put8(bytes, at + 6, static_cast<unsigned char>(key.key));
+    at += 7;
+  }
+  for (int64_t reading : game.clock) {
+    host_test::put(bytes, at, reading, 8);
+    at += 8;
+  }
+  checksum_again(bytes);
+  return bytes;
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(std::string& bytes, KeptReplay& kept)> damage;  // on the file's bytes or the record
@@ -372,8 +412,9 @@ const DamageCase kDamage[] = {
     {"OneByteChanged", [](std::string& b, KeptReplay&) { b[40] ^= 0x10; }, ReplayState::kCorrupted},
     {"NoMagic", [](std::string& b, KeptReplay&) { b[0] = 'X'; }, ReplayState::kNotARecording},
     {"Empty", [](std::string& b, KeptReplay&) { b.clear(); }, ReplayState::kNotARecording},
-    {"NewerFormat", [](std::string& b, KeptReplay&) { b[4] = 2; }, ReplayState::kOtherFormat},
-    {"KeyCountBeyondAnyGame", [](std::string& b, KeptReplay&) { b[26] = 0x7F; }, ReplayState::kNotARecording},
+    {"NewerFormat", [](std::string& b, KeptReplay&) { b[4] = 3; }, ReplayState::kOtherFormat},
+    {"LongerThanAnyGame", [](std::string& b, KeptReplay& k) { k.game.frames = kReplayMaxFrames + 1; b = EncodeReplay(k); },
+     ReplayState::kNotARecording},
     {"OlderRules", [](std::string& b, KeptReplay& k) { k.rules = 0; b = EncodeReplay(k); }, ReplayState::kRulesChanged},
     {"AnotherScore", [](std::string& b, KeptReplay& k) { ++k.score; b = EncodeReplay(k); }, ReplayState::kNotThisEntry},
     {"KeysOutOfOrder",
@@ -382,7 +423,40 @@ const DamageCase kDamage[] = {
        b = EncodeReplay(k);
      },
      ReplayState::kNotARecording},
+    // What the program never writes, its checksum made right: it would not write back to the same bytes.
+    {"SpareByteSet", [](std::string& b, KeptReplay&) { b[15] = 1; checksum_again(b); }, ReplayState::kNotARecording},
+    {"UnknownTerminal", [](std::string& b, KeptReplay&) { b[14] |= 0x40; checksum_again(b); }, ReplayState::kNotARecording},
+    {"ByteAfterTheBody",
+     [](std::string& b, KeptReplay&) {
+       b.insert(b.size() - 4, 1, '\0');
+       host_test::put(b, 20, static_cast<int64_t>(b.size()) - 28, 4);
+       checksum_again(b);
+     },
+     ReplayState::kNotARecording},
+    {"NumberLongerThanItNeeds",
+     [](std::string& b, KeptReplay&) {
+       size_t last = 24;  // the last byte of the frames' count, made to go on into a byte of nothing
+       while (b[last] & 0x80) ++last;
+       b[last] = static_cast<char>(b[last] | 0x80);
+       b.insert(b.begin() + static_cast<std::ptrdiff_t>(last) + 1, '\0');
+       host_test::put(b, 20, static_cast<int64_t>(b.size()) - 28, 4);
+       checksum_again(b);
+     },
+     ReplayState::kNotARecording},
     {"Missing", [](std::string& b, KeptReplay&) { b = "remove"; }, ReplayState::kMissing},
+    // Files of the first format are still read, and damage to them found.
+    {"FirstFormatCutShort", [](std::string& b, KeptReplay& k) { b = first_format(k); b.resize(b.size() - 3); },
+     ReplayState::kCutShort},
+    {"FirstFormatOneByteChanged", [](std::string& b, KeptReplay& k) { b = first_format(k); b[40] ^= 0x10; },
+     ReplayState::kCorrupted},
+    {"FirstFormatKeyCountBeyondAnyGame", [](std::string& b, KeptReplay& k) { b = first_format(k); b[26] = 0x7F; },
+     ReplayState::kNotARecording},
+    {"FirstFormatKeysOutOfOrder",
+     [](std::string& b, KeptReplay& k) {
+       std::swap(k.game.keys[1], k.game.keys[3]);
+       b = first_format(k);
+     },
+     ReplayState::kNotARecording},
 };
 
 class DamagedReplay : public KeptReplays, public ::testing::WithParamInterface<DamageCase> {};
@@ -420,6 +494,117 @@ TEST_P(DamagedReplay, IsNoReplayAndStays) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedReplay, ::testing::ValuesIn(kDamage),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// A game is watched on the kind of terminal it was played on: a river run on a plain terminal, watched
+// with ANSI, plays the same game to the same closing line; one run with ANSI is not shown to a plain
+// terminal, which is told why. Neither plays another game that ends before its recording says.
+struct KindCase {
+  const char* name;
+  bool played_with_ansi;
+  bool watched_with_ansi;
+  bool watched;  // false: the box saying it cannot be
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+const KindCase kKinds[] = {
+    {"PlainGameWatchedWithAnsi", false, true, true},
+    {"AnsiGameWatchedWithAnsi", true, true, true},
+    {"PlainGameWatchedPlain", false, false, true},
+    {"AnsiGameWatchedPlain", true, false, false},
+};
+
+class WatchedOnItsKind : public KeptReplays, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(WatchedOnItsKind, AsItWasPlayed) {
+  const KindCase& c = GetParam();
+  od_control.user_ansi = c.played_with_ansi;
+  GameRecord record;
+  // Steered left on every other line, whatever the screen shows, until the raft hits the bank.
+  GameResult live = record_game(EVENT_RIVER_RAPIDS, [this, line = 0]() mutable -> std::string {
+    if (screen_shows("<Enter/Return>")) return "\r";
+    if (line++ == 0) return " ";  // the start prompt
+    return line % 2 ? "4" : "";
+  }, record);
+  ASSERT_TRUE(live.record);
+  ASSERT_GT(live.score, 0);
+  EnterScore(EVENT_RIVER_RAPIDS, kCaller, live.score, [&](const EventTable& before, const EventTable& after) {
+    KeepReplays(EVENT_RIVER_RAPIDS, before, after, kCaller, record, 1);
+  });
+  EXPECT_EQ(decoded().game.terminal.ansi, c.played_with_ansi);
+
+  door::VirtualClock later(9'000'000, 1'800'000'000);
+  door::FakeLink watcher(later);
+  door::kit_attach(&watcher, &later);
+  od_control.user_ansi = c.watched_with_ansi;
+  int lists = 0;
+  bool in_game = false, ended_early = false, refused = false;
+  std::string closing;
+  watcher.decide([&]() -> std::string {
+    if (in_game) {  // a key would stop it; what a plain terminal showed before may still be on the screen
+      if (screen_shows("The recording ends before its game does")) ended_early = true;
+      if (screen_shows("Your total score is")) closing = row_text(row_of("Your total score is"));
+      in_game = !ended_early && closing.empty();
+      return in_game ? "" : " ";
+    }
+    if (screen_shows("Any key stops it")) return in_game = true, " ";
+    if (screen_shows("This game can only be watched with ANSI")) return refused = true, " ";
+    if (screen_shows("to watch its game")) return ++lists == 1 ? "1" : "x";
+    if (screen_shows("Your squire looks")) return lists == 0 ? "J" : "Q";
+    return " ";
+  });
+  QarnAirScores();
+  door::kit_attach(&link, &clock);
+
+  EXPECT_EQ(lists, 2);
+  EXPECT_FALSE(ended_early);
+  EXPECT_EQ(refused, !c.watched);
+  if (c.watched) {
+    EXPECT_NE(closing.find(std::to_string(live.score)), std::string::npos) << closing;
+  }
+  EXPECT_EQ(od_control.user_ansi, c.watched_with_ansi);  // the watcher's terminal as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WatchedOnItsKind, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+// A game kept by the program before, in the first format, is still watched and checked: it reads as the
+// same game, and the check plays it to its score.
+TEST_F(KeptReplays, FirstFormatStillReadAndChecked) {
+  int16_t score = river_game_kept();
+  KeptReplay kept = decoded();
+  std::string older = first_format(kept);
+  ASSERT_GT(older.size(), EncodeReplay(kept).size());
+  tournament_test::write_bytes(path(), older);
+
+  KeptReplay loaded;
+  ASSERT_EQ(LoadReplay(event_of(EVENT_RIVER_RAPIDS), EVENT_RIVER_RAPIDS, {score, kCaller}, loaded), ReplayState::kGood);
+  EXPECT_TRUE(loaded == kept);
+  std::vector<ReplayCheck> all = checks();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(all[0].matches()) << DescribeCheck(all[0]);
+}
+
+// Every game the format can hold writes to bytes that read back as the same game: keys on one frame and
+// far apart, reads skipped, every byte a key can be, readings that repeat, go back, and span the range.
+TEST(ReplayFormat, EncodedAndDecodedAgain) {
+  KeptReplay kept{.account = 7, .score = -3, .rules = 9, .game = GameRecord{.table = EVENT_CROSSBOW_EXPERT, .seed = 0xFFFFFFFFu, .frames = kReplayMaxFrames,
+                    .terminal = {.ansi = true, .avatar = true, .rip = true}}};
+  GameRecord& game = kept.game;
+  game.keys = {{0, 0, '\0'}, {0, 1, ' '}, {0, 65535, '\xff'}, {1, 0, 'q'}, {1, 2, 'Q'}, {200, 7, '\r'},
+               {kReplayMaxFrames, 65535, '8'}};
+  game.clock = {INT64_MIN, INT64_MIN, INT64_MAX, 0, 0, -1, 1'800'000'000, 1'800'000'000, 1'799'999'999, 55, INT64_MAX};
+  std::string bytes = EncodeReplay(kept);
+  KeptReplay again;
+  ASSERT_EQ(DecodeReplay(bytes, again), ReplayState::kGood);
+  EXPECT_TRUE(again == kept);
+  EXPECT_EQ(EncodeReplay(again), bytes);
+
+  KeptReplay plain{.account = 0, .score = 1, .rules = 1,
+                   .game = GameRecord{.table = EVENT_RIVER_RAPIDS, .terminal = {.ansi = false}}};
+  ASSERT_EQ(DecodeReplay(EncodeReplay(plain), again), ReplayState::kGood);
+  EXPECT_TRUE(again == plain);
+}
 
 // A score that takes a place keeps its game; an entry pushed out of the table loses its recording; a
 // score that takes none keeps nothing.
