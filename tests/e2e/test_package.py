@@ -45,10 +45,10 @@ def test_the_package_lays_out_an_installed_tree_and_the_documents_debian_asks_fo
     fields = subprocess.run(["dpkg-deb", "-f", str(deb), "Package", "Version", "Depends", "Maintainer"],
                             capture_output=True, text=True, check=True).stdout
     assert f"Version: {project_version()}" in fields
-    # Computed from the programs by dpkg-shlibdeps, not written by hand; libsodium, libtelnet and zlib are
-    # linked in: the C library is all the program needs of the system.
-    assert "libc6" in fields
-    assert "libtelnet" not in fields and "libsodium" not in fields and "zlib" not in fields
+    # Computed from the programs by dpkg-shlibdeps, not written by hand; libsodium and libtelnet are linked
+    # in: the C library and zlib are all the program needs of the system.
+    assert "libc6" in fields and "zlib1g" in fields
+    assert "libtelnet" not in fields and "libsodium" not in fields
     assert "root@localhost" not in fields and re.search(r"Maintainer: .+ <[^@\s]+@[^@\s]+\.[a-z]+>", fields)
     files = {str(path.relative_to(root)) for path in root.rglob("*") if not path.is_dir()}
     assert all(name.startswith("usr/") for name in files), sorted(name for name in files if not name.startswith("usr/"))

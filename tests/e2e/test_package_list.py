@@ -35,8 +35,8 @@ def test_every_library_the_build_looks_up_comes_from_a_build_package():
     if not shutil.which("pkg-config") or not shutil.which("dpkg"):
         pytest.skip("pkg-config and dpkg find the packages")
     packages = listed()
-    modules = {m for text in cmake_texts() for m in re.findall(r"pkg_check_modules\([^)]*IMPORTED_TARGET ([\w.+-]+)", text)}
-    assert {"libsodium", "libtelnet"} <= modules
+    modules = {m for text in cmake_texts() for m in re.findall(r"pkg_check_modules\(\w+ REQUIRED (?:IMPORTED_TARGET )?([\w.+-]+)\)", text)}
+    assert {"libsodium", "libtelnet", "zlib"} <= modules
     for module in sorted(modules):
         directory = subprocess.run(["pkg-config", "--variable=pcfiledir", module], capture_output=True,
                                    text=True, check=True).stdout.strip()
@@ -45,7 +45,7 @@ def test_every_library_the_build_looks_up_comes_from_a_build_package():
     assert packages.get(owner(shutil.which("pkg-config"))) == "build" or packages.get("pkg-config") == "build"
     found = {name for text in cmake_texts() for name in re.findall(r"find_package\((\w+)", text)}
     # GoogleTest's CMake files, and the tests' other packages, are the tests' own.
-    for name in sorted(found - {"PkgConfig"}):
+    for name in sorted(found - {"PkgConfig", "Threads"}):  # CMake's own modules, no package's
         run = subprocess.run(["dpkg", "-S", f"{name}Config.cmake"], capture_output=True, text=True)
         holders = {line.split(":", 1)[0] for line in run.stdout.splitlines()}
         assert holders and holders & set(packages), f"find_package({name}): none of {holders} is in packages.txt"
