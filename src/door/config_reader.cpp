@@ -110,12 +110,22 @@ std::string set_port_irq(const std::string& v) {
 
 // RowShifts Yes: the callers' terminals delete and insert characters in a line (the sysop knows they all
 // do); No: never use that. Any other value asks each caller's terminal.
-std::string set_row_shifts(const std::string& v) {
+// Sets a terminal feature from a Yes or No; any other value leaves it to the terminal's answer.
+void set_terminal_feature(const std::string& v, bool& on, bool& configured) {
   std::string word = upper(v);
   bool yes = word == "YES" || word == "ON" || word == "TRUE" || word == "1";
   bool no = word == "NO" || word == "OFF" || word == "FALSE" || word == "0";
-  od_control.row_shifts_configured = yes || no;
-  od_control.user_row_shifts = yes;
+  configured = yes || no;
+  on = yes;
+}
+std::string set_row_shifts(const std::string& v) {
+  set_terminal_feature(v, od_control.user_row_shifts, od_control.row_shifts_configured);
+  return v;
+}
+// Margins Yes: the callers' terminals have left and right margins and scroll inside them; No: never use
+// them. Any other value asks each caller's terminal.
+std::string set_margins(const std::string& v) {
+  set_terminal_feature(v, od_control.user_margins, od_control.margins_configured);
   return v;
 }
 
@@ -175,6 +185,7 @@ constexpr KitKeyword kKitKeywords[] = {
     {"DisableDTR", nullptr},
     {"NoDTRDisable", nullptr},
     {"RowShifts", set_row_shifts},
+    {"Margins", set_margins},
 };
 
 // Opens the file, or its bare name in the current directory when the full name cannot be opened. Only a

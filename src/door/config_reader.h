@@ -20,7 +20,8 @@ struct ConfigLine {
 
 // Splits one line; false for a blank or comment line.
 bool split_config_line(std::string_view line, ConfigLine& out);
-// The kit keyword's place in the kit's list (the 49 every kit of its kind knows, and RowShifts), compared
+// The kit keyword's place in the kit's list (the 49 every kit of its kind knows, RowShifts and
+// Margins), compared
 // without regard to case; -1 when unknown.
 int find_kit_keyword(std::string_view keyword);
 int kit_keyword_count();

@@ -84,6 +84,11 @@ struct OdControl {
   // terminal is then not asked.
   bool user_row_shifts = false;
   bool row_shifts_configured = false;
+  // The caller's terminal has margins and scrolls inside them (mode 69, ESC[l;rs, ESC[t;br, ESC[nS), as
+  // the cterm family does: the busiest games then scroll a part of the screen instead of drawing it
+  // again. On when the terminal names itself a cterm; the Margins keyword decides instead.
+  bool user_margins = false;
+  bool margins_configured = false;
 
   // Program and system.
   std::string prog_name;        // the kit's program name, at most 39 characters

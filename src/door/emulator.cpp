@@ -3,7 +3,9 @@
 // column 80 wraps at once and scrolls on row 25; ESC[2J homes the cursor; ESC[s / ESC[u keep the
 // position only; form feed clears. With AVATAR on, the AVATAR/0 commands are understood as well. A
 // terminal that deletes and inserts characters in a line (the cterm family, VT102 and later) acts on
-// ESC[nP and ESC[n@; ANSI.SYS ignores both.
+// ESC[nP and ESC[n@; ANSI.SYS ignores both. A cterm also has margins: mode 69 (ESC[?69h) makes ESC[l;rs
+// set the left and right ones, ESC[t;br sets the top and bottom ones (both home the cursor), and
+// ESC[nS / ESC[nT, a line feed on the bottom margin and the shifts then stay inside them.
 #include <algorithm>
 #include <cstring>
 
@@ -44,11 +46,46 @@ void scroll_up(ShadowScreen& s) {
   for (Cell& cell : s.cells[kRows - 1]) blank(cell, 0x07);
 }
 
+// The margins in force: left and right only while mode 69 is on.
+int left_margin(const ShadowScreen& s) { return s.margin_mode ? s.left : 1; }
+int right_margin(const ShadowScreen& s) { return s.margin_mode ? s.right : kColumns; }
+
+bool margins_set(const ShadowScreen& s) {
+  return s.top != 1 || s.bottom != kRows || left_margin(s) != 1 || right_margin(s) != kColumns;
+}
+
+// Inside the margins, the rows move n up (down when negative); blanks in the drawing attribute open.
+void scroll_region(ShadowScreen& s, int n) {
+  int height = s.bottom - s.top + 1, from = left_margin(s) - 1, width = right_margin(s) - from;
+  n = std::clamp(n, -height, height);
+  auto copy_row = [&](int to_row, int from_row) {
+    std::memmove(&s.cells[to_row - 1][from], &s.cells[from_row - 1][from], sizeof(Cell) * static_cast<size_t>(width));
+  };
+  auto blank_row = [&](int row) {
+    for (int c = from; c < from + width; ++c) blank(s.cells[row - 1][c], s.attrib);
+  };
+  if (n > 0) {
+    for (int row = s.top; row <= s.bottom - n; ++row) copy_row(row, row + n);
+    for (int row = s.bottom - n + 1; row <= s.bottom; ++row) blank_row(row);
+  } else if (n < 0) {
+    for (int row = s.bottom; row >= s.top - n; --row) copy_row(row, row + n);
+    for (int row = s.top; row < s.top - n; ++row) blank_row(row);
+  }
+}
+
 void line_feed(ShadowScreen& s) {
-  if (s.row == kRows)
+  if (margins_set(s)) {
+    // Scrolls only on the bottom margin and inside the left and right ones; stops on the last row.
+    bool inside = s.column >= left_margin(s) && s.column <= right_margin(s);
+    if (s.row == s.bottom && inside)
+      scroll_region(s, 1);
+    else if (s.row != s.bottom && s.row < kRows)
+      ++s.row;
+  } else if (s.row == kRows) {
     scroll_up(s);
-  else
+  } else {
     ++s.row;
+  }
 }
 
 void put_glyph(ShadowScreen& s, unsigned char c) {
@@ -141,21 +178,24 @@ void erase_in_display(ShadowScreen& s, int how) {
 
 // ESC[nP: the cells right of the cursor move n to the left; blanks in the drawing attribute come in at
 // the end of the row. The cursor stays.
+// With margins the cells past the right margin stay, and a cursor outside the margins shifts nothing.
 void delete_characters(ShadowScreen& s, int n) {
+  if (s.column < left_margin(s) || s.column > right_margin(s)) return;
   Cell* row = s.cells[s.row - 1];
-  int from = s.column - 1;
-  n = std::min(n, kColumns - from);
-  std::memmove(row + from, row + from + n, sizeof(Cell) * static_cast<size_t>(kColumns - from - n));
-  for (int c = kColumns - n; c < kColumns; ++c) blank(row[c], s.attrib);
+  int from = s.column - 1, end = right_margin(s);
+  n = std::min(n, end - from);
+  std::memmove(row + from, row + from + n, sizeof(Cell) * static_cast<size_t>(end - from - n));
+  for (int c = end - n; c < end; ++c) blank(row[c], s.attrib);
 }
 
 // ESC[n@: the cells from the cursor on move n to the right, those pushed past the end are lost, and n
 // blanks in the drawing attribute open at the cursor. The cursor stays.
 void insert_characters(ShadowScreen& s, int n) {
+  if (s.column < left_margin(s) || s.column > right_margin(s)) return;
   Cell* row = s.cells[s.row - 1];
-  int from = s.column - 1;
-  n = std::min(n, kColumns - from);
-  std::memmove(row + from + n, row + from, sizeof(Cell) * static_cast<size_t>(kColumns - from - n));
+  int from = s.column - 1, end = right_margin(s);
+  n = std::min(n, end - from);
+  std::memmove(row + from + n, row + from, sizeof(Cell) * static_cast<size_t>(end - from - n));
   for (int c = from; c < from + n; ++c) blank(row[c], s.attrib);
 }
 
@@ -169,9 +209,58 @@ void erase_in_line(ShadowScreen& s, int how) {
   }
 }
 
+void home(ShadowScreen& s) {
+  s.row = s.column = 1;
+  s.cursor_known = true;
+}
+
+// ESC[?69h / ESC[?69l: margins mode on or off; off, the left and right margins are gone.
+void set_mode(ShadowScreen& s, const Emulator& e, bool on) {
+  if (param(e, 0, 0) != 69) return;
+  s.margin_mode = on;
+  s.left = 1;
+  s.right = kColumns;
+}
+
+// ESC[a;br (top and bottom) or, in mode 69, ESC[a;bs (left and right): a pair that leaves fewer than two
+// lines or columns is ignored.
+void set_margins(ShadowScreen& s, const Emulator& e, int& first, int& last, int size) {
+  int a = param(e, 0, 1), b = std::min(param(e, 1, size), size);
+  if (a >= b) return;
+  first = a;
+  last = b;
+  home(s);
+}
+
+// The sequences only a terminal with margins knows. Returns false for the rest.
+bool margin_sequence(ShadowScreen& s, const Emulator& e, unsigned char final) {
+  if (e.private_form) {
+    if (final == 'h' || final == 'l') set_mode(s, e, final == 'h');
+    return true;  // other private forms: ignored
+  }
+  switch (final) {
+    case 'r':
+      set_margins(s, e, s.top, s.bottom, kRows);
+      return true;
+    case 's':
+      if (!s.margin_mode) return false;
+      set_margins(s, e, s.left, s.right, kColumns);
+      return true;
+    case 'S':
+      scroll_region(s, param(e, 0, 1));
+      return true;
+    case 'T':
+      scroll_region(s, -param(e, 0, 1));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The final byte of ESC [ ... ends the sequence. Returns true when it set the attribute.
-bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final, bool shifts) {
+bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final, bool shifts, bool margins) {
   if (final != 'm') s.just_wrapped = false;
+  if (margins && margin_sequence(s, e, final)) return false;
   switch (final) {
     case 'm':
       select_graphic_rendition(s, e);
@@ -220,7 +309,8 @@ bool control_sequence(ShadowScreen& s, const Emulator& e, unsigned char final, b
   return false;
 }
 
-void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool shifts, bool& attrib_set) {
+void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool shifts, bool margins,
+              bool& attrib_set) {
   if (c >= '0' && c <= '9') {
     if (e.param_count == 0) e.param_count = 1;
     int& p = e.params[e.param_count - 1];
@@ -229,19 +319,22 @@ void csi_byte(ShadowScreen& s, Emulator& e, unsigned char c, bool avatar, bool s
     if (e.param_count == 0) e.param_count = 1;
     if (e.param_count < Emulator::kMaxParams) e.params[e.param_count++] = 0;
   } else if (c >= 0x40 && c <= 0x7E) {
-    attrib_set |= control_sequence(s, e, c, shifts);
+    attrib_set |= control_sequence(s, e, c, shifts, margins);
     e.state = Emulator::State::Text;
   } else if (c < 0x20 && c != kEsc) {
     attrib_set |= text_byte(s, c, avatar);  // controls inside a sequence still act
   } else if (c == kEsc) {
     e.state = Emulator::State::Escape;  // a broken sequence: start again
+  } else if (c == '?' && e.param_count == 0) {
+    e.private_form = true;
   }
-  // '?', '<', '=', '>' and intermediates: private forms, read and ignored
+  // '<', '=', '>' and intermediates: read and ignored
 }
 
 void start_csi(Emulator& e) {
   e.state = Emulator::State::Csi;
   e.param_count = 0;
+  e.private_form = false;
   std::fill(std::begin(e.params), std::end(e.params), 0);
 }
 
@@ -282,7 +375,8 @@ void avatar_command(ShadowScreen& s, Emulator& e, unsigned char c, bool& attrib_
 
 }  // namespace
 
-bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool avatar, bool shifts) {
+bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool avatar, bool shifts,
+               bool margins) {
   using State = Emulator::State;
   bool attrib_set = false;
   for (size_t i = 0; i < n; ++i) {
@@ -306,7 +400,7 @@ bool interpret(ShadowScreen& s, Emulator& e, const char* bytes, size_t n, bool a
           e.state = State::Text;  // other escapes mean nothing to ANSI.SYS
         break;
       case State::Csi:
-        csi_byte(s, e, c, avatar, shifts, attrib_set);
+        csi_byte(s, e, c, avatar, shifts, margins, attrib_set);
         break;
       case State::AvatarCommand:
         avatar_command(s, e, c, attrib_set);

@@ -41,6 +41,11 @@ struct ShadowScreen {
   bool just_wrapped = false;
   // Glyphs written since mark_writes was last cleared (a game frame's invisible text is sent always).
   bool written[kRows][kColumns] = {};
+  // A terminal with margins (the cterm family): mode 69 on makes ESC[l;rs set the left and right margins
+  // instead of saving the cursor; ESC[t;br sets the top and bottom ones. Scrolling, and inserting and
+  // deleting characters, then stay inside them.
+  bool margin_mode = false;
+  int top = 1, bottom = kRows, left = 1, right = kColumns;
 };
 
 // Where the ANSI/AVATAR interpreter stands between bytes: a sequence may arrive split over several sends.
@@ -60,6 +65,7 @@ struct Emulator {
   State state = State::Text;
   int params[kMaxParams] = {};
   int param_count = 0;     // parameters started so far (a parameter starts at its first digit or ';')
+  bool private_form = false;  // ESC[? ...: a terminal mode
   unsigned char held = 0;  // the row of Ctrl-V Ctrl-H, the character of Ctrl-Y
 };
 
@@ -183,8 +189,10 @@ inline void emit(const std::string& bytes, bool remote = true) { emit(bytes.data
 // Interprets bytes as the caller's terminal does (DOS ANSI.SYS and SyncTERM semantics, AVATAR/0 when
 // avatar is on; ESC[nP and ESC[n@ shift the cursor's row when shifts is on, as the terminals that have
 // them do). Returns true when the bytes set the drawing attribute.
+// With margins on, mode 69, the margins ESC[l;rs and ESC[t;br, and the scrolls ESC[nS and ESC[nT act
+// as on a cterm, and shifts and line feeds keep inside the margins.
 bool interpret(ShadowScreen& screen, Emulator& emulator, const char* bytes, size_t n, bool avatar,
-               bool shifts = false);
+               bool shifts = false, bool margins = false);
 
 // The escape sequence that makes a terminal that shows `from` draw in `to` (-1: nothing sent yet):
 // ANSI select-graphic-rendition with only the changes. Empty when nothing changes.
@@ -229,6 +237,13 @@ void update_cells(int left, int top, int right, int bottom, const Cell* wanted, 
 void send_picture(const Cell* wanted, const bool* forced);
 // The terminal the caller has: ANSI with row shifts (ESC[nP, ESC[n@) in force.
 bool row_shifts();
+// The terminal the caller has: ANSI with margins (mode 69, ESC[l;rs, ESC[t;br) and scrolls in force.
+bool margins();
+// On such a terminal, outside game frames: moves what the rectangle shows `up` rows up (down when
+// negative) and `right` columns right (left when negative) inside it, by setting the margins around it
+// and scrolling; the cells that open are blanks in the drawing colour. The margins and mode 69 are off
+// again when it returns, so ESC[s saves the cursor once more. False (nothing sent) on other terminals.
+bool scroll_within_margins(int left, int top, int right, int bottom, int up, int right_by);
 
 // Sends what an open or held game frame drew, now (a wait inside a frame or for a key, the end of a
 // visit); an open frame goes on. Nothing when no frame is open or held.

@@ -218,6 +218,29 @@ std::string cursor_move(const Cursor& s, int row, int column, Graphics mode) {
 }
 
 bool row_shifts() { return od_control.user_row_shifts && graphics() == Graphics::Ansi; }
+bool margins() { return od_control.user_margins && graphics() == Graphics::Ansi; }
+
+bool scroll_within_margins(int left, int top, int right, int bottom, int up, int right_by) {
+  if (!margins() || kit().frame_depth > 0) return false;
+  left = std::clamp(left, 1, kColumns - 1);
+  right = std::clamp(right, left + 1, kColumns);
+  top = std::clamp(top, 1, kRows - 1);
+  bottom = std::clamp(bottom, top + 1, kRows);
+  std::string codes = "\x1b[?69h\x1b[" + std::to_string(left) + ';' + std::to_string(right) + 's';
+  if (top != 1 || bottom != kRows) codes += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+  if (up != 0) codes += "\x1b[" + std::to_string(std::abs(up)) + (up > 0 ? 'S' : 'T');
+  if (right_by != 0) {
+    // Each row shifts between the left margin and the right one; the cursor is home after the margins.
+    std::string shift = "\x1b[" + std::to_string(std::abs(right_by)) + (right_by > 0 ? '@' : 'P');
+    std::string to_left = left > 1 ? "\x1b[" + std::to_string(left) + 'G' : "";
+    for (int row = top; row <= bottom; ++row)
+      codes += "\x1b[" + std::to_string(row) + ';' + std::to_string(left) + 'H' + shift;
+  }
+  if (top != 1 || bottom != kRows) codes += "\x1b[r";
+  codes += "\x1b[?69l";
+  emit(codes);
+  return true;
+}
 
 Graphics graphics() {
   if (!kit().link) return Graphics::Plain;
@@ -247,7 +270,8 @@ void emit(const char* bytes, size_t n, bool remote, bool shadow) {
   if (k.frame_depth > 0 && remote && !shadow) frame_flush();  // bytes for the caller only keep their place
   if (remote && k.frame_depth == 0 && !k.hidden) send_to_caller(bytes, n);
   if (shadow) {
-    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link, row_shifts());
+    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link, row_shifts(),
+                                margins());
     if (attrib_set && remote) k.sent_attrib = k.screen.attrib;
   }
 }

@@ -56,22 +56,28 @@ std::vector<int> numbers_of(const std::string& answer) {
   return numbers;
 }
 
+// The answer names a terminal of the cterm family.
+bool names_cterm(const std::string& answer) {
+  if (answer[2] != '=') return false;
+  std::vector<int> numbers = numbers_of(answer);
+  if (numbers.size() < std::size(kCtermName)) return false;
+  for (size_t k = 0; k < std::size(kCtermName); ++k)
+    if (numbers[k] != kCtermName[k]) return false;
+  return true;
+}
+
 // The terminal named in the answer deletes and inserts characters in a line.
 bool has_row_shifts(const std::string& answer) {
+  if (answer[2] == '=') return names_cterm(answer);
   std::vector<int> numbers = numbers_of(answer);
-  if (answer[2] == '=') {
-    if (numbers.size() < std::size(kCtermName)) return false;
-    for (size_t k = 0; k < std::size(kCtermName); ++k)
-      if (numbers[k] != kCtermName[k]) return false;
-    return true;
-  }
   return numbers[0] == kVt102 || (numbers[0] >= kLevelTwo && numbers[0] <= kHighestLevel);
 }
 
 void take_answer(const std::string& answer) {
   Kit& k = kit();
-  if (k.terminal_asked && !od_control.row_shifts_configured && has_row_shifts(answer))
-    od_control.user_row_shifts = true;
+  if (!k.terminal_asked) return;
+  if (!od_control.row_shifts_configured && has_row_shifts(answer)) od_control.user_row_shifts = true;
+  if (!od_control.margins_configured && names_cterm(answer)) od_control.user_margins = true;
 }
 
 bool awaiting_answer() {
@@ -114,6 +120,7 @@ void release_answer_part() {
 
 void od_ask_terminal() {
   door::Kit& k = door::kit();
+  // A sysop who set RowShifts is not asked about (a terminal then has margins only by the Margins setting).
   if (od_control.row_shifts_configured || door::graphics() != door::Graphics::Ansi) return;
   door::emit(std::string("\x1b[c"));
   k.terminal_asked = true;

@@ -10,7 +10,12 @@ pyte 0.8 is a VT100-style terminal; a BBS terminal differs from it, and these cl
 - a character written in column 80 wraps at once (scrolling on row 25), not when the next one comes;
 - ESC[nP and ESC[n@ (delete and insert characters) are ignored, as ANSI.SYS does; a terminal made with
   row_shifts acts on them as a cterm does: the row's cells move, and the blanks that open take the
-  drawing colour.
+  drawing colour;
+- a terminal made with margins acts as a cterm does on mode 69 (ESC[?69h / ESC[?69l), on ESC[l;rs while
+  that mode is on (left and right margins; otherwise ESC[s saves the cursor), on ESC[t;br (top and
+  bottom margins; both home the cursor) and on ESC[nS / ESC[nT, which scroll inside the margins; a line
+  feed on the bottom margin and the row shifts keep inside them too, and blanks that open take the
+  drawing colour. Other terminals ignore all of these.
 
 Cells are read back as (character, fg, bg, bright, blink) with PC colour numbers 0-7.
 """
@@ -65,9 +70,12 @@ Cell = namedtuple("Cell", "char fg bg bright blink")
 
 
 class BbsScreen(pyte.Screen):
-    def __init__(self, columns=80, lines=25, row_shifts=False):
+    def __init__(self, columns=80, lines=25, row_shifts=False, margins=False):
         self.saved_position = (0, 0)
         self.row_shifts = row_shifts
+        self.has_margins = margins
+        self.margin_mode = False
+        self.top, self.bottom, self.left, self.right = 0, lines - 1, 0, columns - 1  # from 0, inclusive
         super().__init__(columns, lines)
 
     @property
@@ -78,6 +86,86 @@ class BbsScreen(pyte.Screen):
         super().reset()
         self.cursor.attrs = self.default_char
         self.saved_position = (0, 0)
+        self.margin_mode = False
+        self.top, self.bottom, self.left, self.right = 0, self.lines - 1, 0, self.columns - 1
+
+    # ---- Margins (a cterm's) ----
+
+    def _left_right(self):
+        return (self.left, self.right) if self.margin_mode else (0, self.columns - 1)
+
+    def _margins_set(self):
+        return (self.top, self.bottom, *self._left_right()) != (0, self.lines - 1, 0, self.columns - 1)
+
+    def _inside_columns(self):
+        left, right = self._left_right()
+        return left <= self.cursor.x <= right
+
+    def set_mode(self, *modes, **kwargs):
+        if self.has_margins and kwargs.get("private"):
+            if 69 in modes:
+                self.margin_mode, self.left, self.right = True, 0, self.columns - 1
+            return
+        if not kwargs.get("private"):
+            super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        if self.has_margins and kwargs.get("private"):
+            if 69 in modes:
+                self.margin_mode, self.left, self.right = False, 0, self.columns - 1
+            return
+        if not kwargs.get("private"):
+            super().reset_mode(*modes, **kwargs)
+
+    @staticmethod
+    def _pair(params, size):
+        first = params[0] if len(params) > 0 and params[0] else 1
+        last = params[1] if len(params) > 1 and params[1] else size
+        last = min(last, size)
+        return (first - 1, last - 1) if first < last else None
+
+    def set_margins(self, *params, **kwargs):
+        if not self.has_margins or kwargs.get("private"):
+            return
+        pair = self._pair(params, self.lines)
+        if pair:
+            self.top, self.bottom = pair
+            self.cursor_position()
+
+    def scroll(self, count):
+        """Inside the margins, the rows move count up (down when negative)."""
+        left, right = self._left_right()
+        height = self.bottom - self.top + 1
+        count = max(-height, min(height, count))
+        blank = self.cursor.attrs._replace(data=" ")
+        old = {y: [self.buffer[y][x] for x in range(left, right + 1)] for y in range(self.top, self.bottom + 1)}
+        for y in range(self.top, self.bottom + 1):
+            source = y + count
+            cells = old[source] if self.top <= source <= self.bottom else [blank] * (right - left + 1)
+            line = self.buffer[y]
+            for x, cell in enumerate(cells, start=left):
+                line[x] = cell
+        self.dirty.update(range(self.top, self.bottom + 1))
+
+    def scroll_up(self, count=None, *args, **kwargs):
+        if self.has_margins and not kwargs.get("private"):
+            self.scroll(count or 1)
+
+    def scroll_down(self, count=None, *args, **kwargs):
+        if self.has_margins and not kwargs.get("private"):
+            self.scroll(-(count or 1))
+
+    def index(self):
+        if not (self.has_margins and self._margins_set()):
+            saved, self.margins = self.margins, None
+            super().index()
+            self.margins = saved
+            return
+        if self.cursor.y == self.bottom:
+            if self._inside_columns():
+                self.scroll(1)
+        elif self.cursor.y < self.lines - 1:
+            self.cursor_down()
 
     def draw(self, data):
         # Write up to the end of the line, then wrap at once.
@@ -112,29 +200,43 @@ class BbsScreen(pyte.Screen):
     def form_feed(self):
         self.erase_in_display(2)
 
+    def _shift_span(self):
+        """The columns a row shift moves: from the cursor to the right margin; None outside the margins."""
+        if not self.row_shifts or not self._inside_columns():
+            return None
+        return self._left_right()[1] + 1
+
     def delete_characters(self, count=None, *args, **kwargs):
-        if not self.row_shifts:
+        end = self._shift_span()
+        if end is None:
             return
-        count = min(count or 1, self.columns - self.cursor.x)
+        count = min(count or 1, end - self.cursor.x)
         line = self.buffer[self.cursor.y]
-        cells = [line[x] for x in range(self.cursor.x, self.columns)]
+        cells = [line[x] for x in range(self.cursor.x, end)]
         cells = cells[count:] + [self.cursor.attrs._replace(data=" ")] * count
         for x, cell in enumerate(cells, start=self.cursor.x):
             line[x] = cell
         self.dirty.add(self.cursor.y)
 
     def insert_characters(self, count=None, *args, **kwargs):
-        if not self.row_shifts:
+        end = self._shift_span()
+        if end is None:
             return
-        count = min(count or 1, self.columns - self.cursor.x)
+        count = min(count or 1, end - self.cursor.x)
         line = self.buffer[self.cursor.y]
-        cells = [line[x] for x in range(self.cursor.x, self.columns)]
+        cells = [line[x] for x in range(self.cursor.x, end)]
         cells = [self.cursor.attrs._replace(data=" ")] * count + cells[:len(cells) - count]
         for x, cell in enumerate(cells, start=self.cursor.x):
             line[x] = cell
         self.dirty.add(self.cursor.y)
 
-    def save_cursor_position(self, *args, **kwargs):
+    def save_cursor_position(self, *params, **kwargs):
+        if self.has_margins and self.margin_mode:
+            pair = self._pair(params, self.columns)
+            if pair:
+                self.left, self.right = pair
+                self.cursor_position()
+            return
         self.saved_position = (self.cursor.y, self.cursor.x)
 
     def restore_cursor_position(self, *args, **kwargs):
@@ -185,18 +287,20 @@ class BbsScreen(pyte.Screen):
 class BbsStream(pyte.Stream):
     basic = dict(pyte.Stream.basic)
     basic[ctrl.FF] = "form_feed"
-    csi = dict(pyte.Stream.csi, s="save_cursor_position", u="restore_cursor_position")
-    events = pyte.Stream.events | {"form_feed", "save_cursor_position", "restore_cursor_position"}
+    csi = dict(pyte.Stream.csi, s="save_cursor_position", u="restore_cursor_position", S="scroll_up",
+               T="scroll_down")
+    events = pyte.Stream.events | {"form_feed", "save_cursor_position", "restore_cursor_position", "scroll_up",
+                                   "scroll_down"}
 
     def feed_bytes(self, data: bytes):
         self.feed(cp437_decode(data))
 
 
 class BbsTerminal:
-    """An 80 x 25 BBS terminal fed with the bytes a program sends (a cterm with row_shifts)."""
+    """An 80 x 25 BBS terminal fed with the bytes a program sends (a cterm with row_shifts and margins)."""
 
-    def __init__(self, columns=80, lines=25, row_shifts=False):
-        self.screen = BbsScreen(columns, lines, row_shifts)
+    def __init__(self, columns=80, lines=25, row_shifts=False, margins=False):
+        self.screen = BbsScreen(columns, lines, row_shifts, margins)
         self.stream = BbsStream(self.screen)
 
     def feed(self, data: bytes):
