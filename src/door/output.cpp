@@ -222,6 +222,7 @@ bool margins() { return od_control.user_margins && graphics() == Graphics::Ansi;
 
 bool scroll_within_margins(int left, int top, int right, int bottom, int up, int right_by) {
   if (!margins() || kit().frame_depth > 0) return false;
+  if (up == 0 && right_by == 0) return true;
   left = std::clamp(left, 1, kColumns - 1);
   right = std::clamp(right, left + 1, kColumns);
   top = std::clamp(top, 1, kRows - 1);
@@ -232,7 +233,6 @@ bool scroll_within_margins(int left, int top, int right, int bottom, int up, int
   if (right_by != 0) {
     // Each row shifts between the left margin and the right one; the cursor is home after the margins.
     std::string shift = "\x1b[" + std::to_string(std::abs(right_by)) + (right_by > 0 ? '@' : 'P');
-    std::string to_left = left > 1 ? "\x1b[" + std::to_string(left) + 'G' : "";
     for (int row = top; row <= bottom; ++row)
       codes += "\x1b[" + std::to_string(row) + ';' + std::to_string(left) + 'H' + shift;
   }

@@ -5,8 +5,9 @@
 //
 //   kitdrive SEED OPERATIONS DIRECTORY [shifts]
 //
-// With "shifts" the caller's terminal deletes and inserts characters (ESC[nP, ESC[n@), as a cterm does:
-// game frames may shift rows, and screen files holding the codes act on the terminal. Without it the
+// With "shifts" the caller's terminal deletes and inserts characters (ESC[nP, ESC[n@) and has margins, as
+// a cterm does: game frames may shift rows, parts of the screen scroll inside margins, and screen files
+// holding the codes act on the terminal. Without it the
 // terminal is ANSI.SYS, which ignores them.
 // writes DIRECTORY/sent.bin (every byte sent) and DIRECTORY/shadow.txt: one snapshot every few
 // operations, each a line "@ <bytes sent so far> <cursor row> <cursor column>" followed by 25 lines of
@@ -123,6 +124,7 @@ class Run {
     od_control = OdControl{};
     od_control.user_ansi = true;
     od_control.user_row_shifts = shifts;
+    od_control.user_margins = shifts;
     door::kit_attach(&link_, &clock_);
   }
 
@@ -164,8 +166,11 @@ class Run {
       case 15:
         od_draw_box(dice_.between(1, 60), dice_.between(1, 20), dice_.between(61, 80), dice_.between(21, 25));
         break;
-      case 16: case 17: case 18:
+      case 16: case 17:
         game_frame();
+        break;
+      case 18:
+        if (!scroll_within_margins()) game_frame();
         break;
     }
   }
@@ -219,6 +224,18 @@ class Run {
     od_puttext(to, row, to + width - 1, row, block.data());
     od_set_cursor(row, n < 0 ? right + n + 1 : left);
     for (int i = 0; i < std::abs(n); ++i) sign();
+  }
+
+  // A part of the screen scrolled inside margins, as the busiest games move their pictures on a cterm,
+  // then something drawn (the cursor may be saved and restored: the mode is off again).
+  bool scroll_within_margins() {
+    int left = dice_.between(1, 70), top = dice_.between(1, 22);
+    int right = dice_.between(left + 1, 80), bottom = dice_.between(top + 1, 25);
+    int up = dice_.chance(50) ? dice_.between(-3, 3) : 0, right_by = dice_.chance(50) ? dice_.between(-3, 3) : 0;
+    if (!door::scroll_within_margins(left, top, right, bottom, up, right_by)) return false;
+    if (dice_.chance(50)) od_printf("`bright red on blue`\x1b[s");
+    od_printf("%s", random_coloured_text(dice_).substr(0, 30).c_str());
+    return true;
   }
 
   // A frame of a game: drawn on the shadow alone, then only its changes are sent.

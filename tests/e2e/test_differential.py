@@ -4,7 +4,8 @@ tests/driver/kitdrive runs the kit for an ANSI caller through a long seeded mix 
 (coloured text, cursor moves, screen files with ANSI, rectangle copies, windows, saved screens, game
 frames with strips of random colours that scroll) and writes the bytes sent plus snapshots of its
 shadow screen; the bytes go through the harness's terminal and every snapshot is compared with the
-terminal at that point. Each seed runs for an ANSI.SYS terminal and for a cterm with row shifts.
+terminal at that point. Each seed runs for an ANSI.SYS terminal and for a cterm with row shifts and
+margins (parts of the screen scrolled inside them).
 """
 import subprocess
 
@@ -58,7 +59,7 @@ def test_shadow_screen_equals_the_terminal(kitdrive_bin, tmp_path, seed, row_shi
     snapshots = read_snapshots(tmp_path / "shadow.txt")
     assert len(snapshots) > OPERATIONS // 20
 
-    terminal = BbsTerminal(row_shifts=row_shifts)
+    terminal = BbsTerminal(row_shifts=row_shifts, margins=row_shifts)
     fed = 0
     for number, (offset, cursor, rows) in enumerate(snapshots):
         terminal.feed(sent[fed:offset])
