@@ -270,8 +270,8 @@ void emit(const char* bytes, size_t n, bool remote, bool shadow) {
   if (k.frame_depth > 0 && remote && !shadow) frame_flush();  // bytes for the caller only keep their place
   if (remote && k.frame_depth == 0 && !k.hidden) send_to_caller(bytes, n);
   if (shadow) {
-    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link, row_shifts(),
-                                margins());
+    bool attrib_set = interpret(k.screen, k.emulator, bytes, n, od_control.user_avatar && k.link,
+                                row_shifts() || margins(), margins());  // a terminal with margins shifts rows
     if (attrib_set && remote) k.sent_attrib = k.screen.attrib;
   }
 }

@@ -1,6 +1,7 @@
 // The kit asks the caller's terminal what it is: the answer switches row shifts on for the terminals that
 // have them and is never taken for keys; a terminal that does not answer (ANSI.SYS) keeps frames
-// without them, and the sysop's RowShifts setting decides without asking.
+// without them, and the sysop's RowShifts setting decides without asking. Only a cterm has margins; the
+// Margins setting decides them instead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +51,7 @@ TEST_P(Answers, NameATerminalWithRowShiftsOrNot) {
   if (*a.bytes) link.type(a.bytes, 150);
   EXPECT_EQ(ask_and_read(), "") << "an answer is no key";
   EXPECT_EQ(od_control.user_row_shifts, a.row_shifts);
+  EXPECT_EQ(od_control.user_margins, std::string(a.name).starts_with("Cterm"));
   EXPECT_NE(link.sent().find("\x1b[c"), std::string::npos);
   EXPECT_EQ(row_text(1), "") << "the question shows nothing";
 }
@@ -138,6 +140,21 @@ TEST_P(RowShiftsSetting, DecidesWithoutAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowShiftsSetting, ::testing::ValuesIn(kSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Margins Yes or No decides over a cterm's answer; anything else leaves it to the answer.
+class MarginsSetting : public TerminalQuery, public ::testing::WithParamInterface<Setting> {};
+
+TEST_P(MarginsSetting, DecidesOverTheAnswer) {
+  const Setting& s = GetParam();
+  door::apply_config_line(door::ConfigLine{"Margins", s.value});
+  link.type("\x1b[=67;84;101;114;109;1;316c", 100);
+  ask_and_read();
+  EXPECT_EQ(od_control.user_margins, s.row_shifts);
+  EXPECT_TRUE(od_control.user_row_shifts) << "the row shifts are the answer's still";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarginsSetting, ::testing::ValuesIn(kSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
