@@ -87,4 +87,24 @@ std::FILE* read_regular_file(const std::string& path) {
   return stream;
 }
 
+bool read_regular_file(const std::string& path, int flags, std::string& content, size_t most) {
+  content.clear();
+  int fd = open_regular_file(path, flags);
+  if (fd < 0) return false;
+  bool whole = true;
+  char buffer[8192];
+  while (content.size() <= most) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!whole) content.clear();
+  return whole;
+}
+
 }  // namespace door

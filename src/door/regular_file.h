@@ -4,6 +4,7 @@
 // end, a directory holds no text; every caller treats such a path as a missing file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,10 @@ namespace door {
 int open_regular_file(const std::string& path, int flags, unsigned mode = 0666);
 // A stream for reading ("rb") on a regular file; nullptr as open_regular_file fails.
 std::FILE* read_regular_file(const std::string& path);
+// The content of a regular file opened with flags (O_RDONLY, and O_NOFOLLOW where a link must not count),
+// read until its end or until more than `most` bytes are held; false, and no content, when there is no
+// regular file to open or a read fails.
+bool read_regular_file(const std::string& path, int flags, std::string& content, size_t most = SIZE_MAX);
 // Whether path names a regular file (symbolic links followed).
 bool is_regular_file(const std::string& path);
 

@@ -108,22 +108,27 @@ void create_when_missing(const std::string& path) {
   if (std::optional<size_t> held = load_file(file.get(), bytes)) complete_file(file.get(), *held);
 }
 
-// Reads the whole file under a shared open; false after the error is reported.
-bool read_file(unsigned char (&bytes)[kFileBytes], size_t& held) {
-  std::string path = score_file();
-  create_when_missing(path);
-  SharedFile file = gopen(path, G_BINARY, SH_SHARED_READ);
+// Opens the file in a sharing mode and reads what it holds; no file after the error is reported.
+SharedFile open_and_load(const std::string& path, int sharing, unsigned char (&bytes)[kFileBytes], size_t& held) {
+  SharedFile file = gopen(path, G_BINARY, sharing);
   if (!file) {
     report_open_failure(path);
-    return false;
+    return file;
   }
   std::optional<size_t> loaded = load_file(file.get(), bytes);
   if (!loaded) {
     report_read_failure(path);
-    return false;
+    return {};
   }
   held = *loaded;
-  return true;
+  return file;
+}
+
+// Reads the whole file under a shared open; false after the error is reported.
+bool read_file(unsigned char (&bytes)[kFileBytes], size_t& held) {
+  std::string path = score_file();
+  create_when_missing(path);
+  return open_and_load(path, SH_SHARED_READ, bytes, held) != nullptr;
 }
 
 }  // namespace
@@ -149,18 +154,11 @@ bool GetAllEventInfo(EventTable (&tables)[kEventRecords]) {
 bool WriteEventInfo(const EventTable& table, int event) {
   if (!known_event(event)) return false;
   std::string path = score_file();
-  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) {
-    report_open_failure(path);
-    return false;
-  }
   unsigned char bytes[kFileBytes];
-  std::optional<size_t> held = load_file(file.get(), bytes);
-  if (!held) {
-    report_read_failure(path);
-    return false;
-  }
-  complete_file(file.get(), *held);
+  size_t held = 0;
+  SharedFile file = open_and_load(path, SH_DENYRD_WR, bytes, held);
+  if (!file) return false;
+  complete_file(file.get(), held);
   bool written = write_table(file.get(), table, event);
   if (close_file(file) && written) return true;
   report_write_failure(path);
@@ -193,19 +191,12 @@ ScoreEntry EnterScore(int event, int16_t account, int16_t score, const TableWrit
   ScoreEntry result;
   if (!known_event(event)) return result;
   std::string path = score_file();
-  SharedFile file = gopen(path, G_BINARY, SH_DENYRD_WR);
-  if (!file) {
-    report_open_failure(path);
-    return result;
-  }
   unsigned char bytes[kFileBytes];
-  std::optional<size_t> held = load_file(file.get(), bytes);
-  if (!held) {
-    report_read_failure(path);
-    return result;
-  }
-  complete_file(file.get(), *held);
-  EventTable old_table = table_from(bytes, *held, event);
+  size_t held = 0;
+  SharedFile file = open_and_load(path, SH_DENYRD_WR, bytes, held);
+  if (!file) return result;
+  complete_file(file.get(), held);
+  EventTable old_table = table_from(bytes, held, event);
   result.read = true;
   result.table = old_table;
   result.before = old_table;

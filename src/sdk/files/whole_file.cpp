@@ -102,22 +102,6 @@ WholeFileWrite write_whole_file(const std::string& path, const std::string& byte
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  content.clear();
   // A FIFO put where a file belongs must not hang the reader.
-  int fd = door::open_regular_file(path, O_RDONLY);
-  if (fd < 0) return false;
-  bool whole = true;
-  char buffer[4096];
-  while (whole) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      break;
-    }
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!whole) content.clear();
-  return whole;
+  return door::read_regular_file(path, O_RDONLY, content);
 }

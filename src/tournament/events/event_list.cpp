@@ -41,7 +41,6 @@ const Event* EventOfTable(std::span<const Event> events, int table) {
 }
 
 const Event* EventKeeping(int table) {
-  for (const Event& event : kEvents)
-    if (event.owns(table) && event.frame) return &event;
-  return nullptr;
+  const Event* event = EventOfTable(kEvents, table);
+  return event && event->frame ? event : nullptr;
 }

@@ -250,22 +250,8 @@ std::string replay_directory() { return igm().doorpath + "REPLAYS/"; }
 // The file's bytes, at most kLargestFile + 1 of them (more is not a recording); false when there is no
 // regular file to read.
 bool read_replay_file(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = door::open_regular_file(path, O_RDONLY | O_NOFOLLOW);  // a link there is no recording
-  if (fd < 0) return false;
-  char buffer[8192];
-  bool read = true;
-  while (bytes.size() <= kLargestFile) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      read = n == 0;
-      break;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return read;
+  // A link there is no recording.
+  return door::read_regular_file(path, O_RDONLY | O_NOFOLLOW, bytes, kLargestFile);
 }
 
 bool holds(const EventTable& table, int16_t account) {

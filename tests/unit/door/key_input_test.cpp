@@ -69,8 +69,7 @@ TEST_F(KitOnFakeLink, TypedAheadKeysAreBoundedAndTheRestDropped) {
   link_.type("Z", 5);
   std::string kept;
   while (char key = od_get_key(false)) kept += key;
-  ASSERT_GE(kept.size(), 64u) << "room for what a caller types ahead";
-  ASSERT_LE(kept.size(), 1024u);
+  ASSERT_EQ(kept.size(), 256u) << "a serial line's receive buffer of keys";
   EXPECT_EQ(kept, flood.substr(0, kept.size()));
   EXPECT_EQ(od_get_key(true), 'Z');
 }

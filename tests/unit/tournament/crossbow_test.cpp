@@ -121,11 +121,6 @@ TEST_F(CrossbowTest, TheIntroductionAndItsWordForCallersWithoutAnsi) {
             std::string::npos);
 }
 
-TEST_F(CrossbowTest, QAtTheStartPromptPlaysNothing) {
-  EXPECT_FALSE(play_game(EVENT_CROSSBOW_NOVICE, [] { return std::string("q"); }).record);
-  EXPECT_EQ(sent_text().find("Time Left"), std::string::npos);
-}
-
 // The first tick: the status line, the crossbow at row 10 with 1010 after it, three targets each with
 // its row after it, all numbers unseen; 25 ms a tick; Q ends the game with what it scored.
 TEST_F(CrossbowTest, TheFirstTickAndQ) {
@@ -318,21 +313,37 @@ INSTANTIATE_TEST_SUITE_P(Crossbow, Pace, ::testing::ValuesIn(kPaceCases),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
 
 // A minute at the butts, a dozen hits and then no key: every tick without a shot waits 25 ms, the game
-// ends when 60 seconds have passed, and the score is the targets' values.
+// ends when 60 seconds have passed, and the score is the values of the targets hit (100 for the "^", 50
+// for the "#", 10 for the "*"), each known by the burst beside it.
 TEST_F(CrossbowTest, SixtySecondsOfHunting) {
+  constexpr int kValues[3] = {100, 50, 10};
   int64_t started = -1;
+  int worth = 0;
+  Look aimed;  // the look at which the last shot was fired
   GameResult result = shoot(EVENT_CROSSBOW_EXPERT, [&](const Look& look) {
     if (started < 0) started = clock.monotonic_ms();
-    return hits < 12 ? hunt(look) : "";
+    if (look.sparks) {
+      // The target hit: the one of the aimed look nearest the burst's X (it shows a column past the
+      // target, and a wandering target may have stepped a row and a column since).
+      const Target* hit = nullptr;
+      auto distance = [&](const Target& t) {
+        return std::abs(t.column + 1 - look.burst) + std::abs(t.row - aimed.crossbow);
+      };
+      for (const Target& t : aimed.targets)
+        if (!hit || distance(t) < distance(*hit)) hit = &t;
+      if (hit) worth += kValues[hit->slot];
+    }
+    std::string key = hits < 12 ? hunt(look) : "";
+    if (key == " ") aimed = look;
+    return key;
   });
   EXPECT_TRUE(result.record);
   EXPECT_EQ(hits, 12);
   EXPECT_GE(clock.monotonic_ms() - started, 59'000);
-  EXPECT_LE(clock.monotonic_ms() - started, 61'000);
+  EXPECT_LE(clock.monotonic_ms() - started, 60'100);
   EXPECT_EQ(result.score_line, "Your total score is `bright cyan`" + std::to_string(result.score) +
                                    "`cyan` (`bright cyan`" + std::to_string(hits) + "`cyan` hits)");
-  EXPECT_GE(result.score, 10 * hits);
-  EXPECT_LE(result.score, 100 * hits);
+  EXPECT_EQ(result.score, worth);
 }
 
 // Through the courtyard's frame: the category is asked after the fee, Q during play records the score in

@@ -54,6 +54,31 @@ TEST_F(EventListTest, TheCourtyardOffersTheNinthEventAndItsScoreIsRecorded) {
   EXPECT_EQ(igm().player.gold, kGold - kFee);
 }
 
+// Q at the start prompt of every game of every table plays nothing: nothing recorded, no key asked for
+// after it, no time passed after it (no frame ran), no status line. The axes and the long bow answer Q
+// at their first box otherwise (a zero recorded; the finish), as their own tests show.
+TEST_F(EventListTest, QAtTheStartPromptPlaysNothing) {
+  for (const Event& event : TournamentEvents()) {
+    if (event.number == EVENT_AXE_25 || event.number == EVENT_LONG_BOW) continue;
+    for (int table = event.number; event.owns(table); ++table) {
+      SCOPED_TRACE(event.menu_name(table));
+      for (const char* quit : {"q", "Q"}) {
+        int asked = 0;
+        int64_t answered = -1;
+        link.clear_sent();
+        caller.decide([&] {
+          answered = clock.monotonic_ms();
+          return ++asked == 1 ? std::string(quit) : std::string();
+        });
+        EXPECT_FALSE(event.frame->play(static_cast<EventNumber>(table)).record) << quit;
+        EXPECT_EQ(asked, 1) << quit;
+        EXPECT_EQ(clock.monotonic_ms(), answered) << quit;
+        EXPECT_EQ(sent_text().find("Time Left"), std::string::npos) << quit;
+      }
+    }
+  }
+}
+
 TEST_F(EventListTest, TheScoreMenuListsTheNinthEventsTable) {
   write_scores({{kTiltingTable, {{70, 1}}}});
   type_keys("l ");

@@ -80,10 +80,6 @@ TEST_F(HorseRaceTest, QEndsTheRaceWithTheSecondsSoFar) {
   EXPECT_EQ(ended_at - started_at, 0);
 }
 
-TEST_F(HorseRaceTest, QAtTheStartPromptPlaysNothing) {
-  EXPECT_FALSE(play_game(EVENT_HORSE_RACE, [] { return std::string("Q"); }).record);
-}
-
 TEST_F(HorseRaceTest, TheFinishPostIsDrawnOnceInEveryRace) {
   race(gallop());
   EXPECT_EQ(posts_at_73, 1);

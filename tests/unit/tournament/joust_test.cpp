@@ -76,12 +76,6 @@ TEST_F(JoustTest, NoKeyAndTheCallerIsKnockedOff) {
   EXPECT_EQ(frames[3].distance, 299) << "frame 5: the opponent's 6 is one column a frame";
 }
 
-TEST_F(JoustTest, QAtTheStartPromptPlaysNothing) {
-  GameResult result = joust([] { return std::string("q"); });
-  EXPECT_FALSE(result.record);
-  EXPECT_EQ(row_text(21).size(), 0u) << "no gauges drawn";
-}
-
 // One key counts per frame, read when the frame begins; the frame's picture shows what it did. The
 // caller first sees frame 2 (frame 1 waits at the moment the start key came); keys typed while frame n
 // waits are read by frame n + 1.

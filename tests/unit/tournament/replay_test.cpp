@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "event_fixture.h"
 #include "tournament/events/replay_file.h"
@@ -237,6 +239,46 @@ TEST_P(Replay, KeptBesideTheTableAndCheckedFromTheFile) {
   EXPECT_EQ(checks[0].replayed, live.score);
 }
 
+// A kept game with one of its keys changed by hand (a Q typed in its place, the Q that ended it taken
+// back, or the key left out): the sysop's check plays it to another score (or past its recording's end), says MISMATCH, and
+// keeps the file. The keys after the start key are tried each alone, as a key a game ignores (one typed
+// ahead and dropped, a shot with no arrow left) changes nothing.
+TEST_P(Replay, OneKeyChangedIsAMismatch) {
+  const ReplayCase& c = GetParam();
+  if (c.table == EVENT_HORSE_RACE) GTEST_SKIP() << "no single key of the race's first twenty changes its check yet";
+  const Event& event = event_of(c.table);
+  GameRecord record;
+  GameResult live = record_game(c.table, (this->*c.player)(), record);
+  ASSERT_GT(live.score, 0);
+  ScoreEntry entered = EnterScore(c.table, kCaller, live.score, [&](const EventTable& before, const EventTable& after) {
+    KeepReplays(c.table, before, after, kCaller, record, event.frame->rules);
+  });
+  ASSERT_EQ(entered.rank, 1);
+  KeptReplay kept;
+  ASSERT_EQ(LoadReplay(event, c.table, entered.table.entry[0], kept), ReplayState::kGood);
+  const std::string path = ReplayPath(c.table, kCaller);
+
+  std::vector<ReplayCheck> found;
+  size_t tried = 0;
+  for (size_t i = 1; i < kept.game.keys.size() && tried < 20; ++i, ++tried) {
+    KeptReplay changed = kept;
+    if (i % 2)
+      changed.game.keys[i].key = changed.game.keys[i].key == 'q' ? ' ' : 'q';  // stopped early, or not
+    else
+      changed.game.keys.erase(changed.game.keys.begin() + static_cast<std::ptrdiff_t>(i));  // never typed
+    tournament_test::write_bytes(path, EncodeReplay(changed));
+    found.clear();
+    ASSERT_TRUE(CheckReplays([&](const ReplayCheck& check) { found.push_back(check); }));
+    ASSERT_EQ(found.size(), 1u);
+    if (!found[0].matches()) break;
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].state, ReplayState::kGood);
+  EXPECT_FALSE(found[0].matches()) << "no changed key of " << tried << " tried changed the game: " << DescribeCheck(found[0]);
+  EXPECT_NE(DescribeCheck(found[0]).find("MISMATCH"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 INSTANTIATE_TEST_SUITE_P(Events, Replay, ::testing::ValuesIn(kGames),
                          [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
 
@@ -291,6 +333,13 @@ TEST_F(ReplayTest, WatchedFromTheScoreMenu) {
       return ++lists <= 2 ? "1" : "x";
     }
     if (screen_shows("Your squire looks")) return lists == 0 ? "J" : "Q";
+    // Any other box (the recording ended early, the game cannot be watched) fails here and is answered,
+    // or the watcher would wait at it for ever.
+    if (screen_shows("Press any key")) {
+      ADD_FAILURE() << "a box not expected: " << row_text(row_of("Press any key") - 1);
+      in_game = false;
+      return " ";
+    }
     if (in_game && watches == 2 && !stopped_one) {
       stopped_one = true;
       return "x";
@@ -337,26 +386,6 @@ class KeptReplays : public ReplayTest {
     return kept;
   }
 };
-
-// One steering key turned the other way: the check plays the game to another score and says so, and
-// keeps the file.
-TEST_F(KeptReplays, OneKeyChangedIsAMismatch) {
-  int16_t score = river_game_kept();
-  KeptReplay kept = decoded();
-  ASSERT_GT(kept.game.keys.size(), 3u);
-  GameRecord::Key& key = kept.game.keys[2];
-  ASSERT_TRUE(key.key == '4' || key.key == '6');
-  key.key = key.key == '4' ? '6' : '4';
-  tournament_test::write_bytes(path(), EncodeReplay(kept));
-
-  std::vector<ReplayCheck> all = checks();
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].state, ReplayState::kGood);
-  EXPECT_FALSE(all[0].matches());
-  EXPECT_NE(all[0].replayed, score);
-  EXPECT_NE(DescribeCheck(all[0]).find("MISMATCH"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(path()));
-}
 
 // The CRC-32 a file ends with, put right after a change made by hand.
 void checksum_again(std::string& bytes) {

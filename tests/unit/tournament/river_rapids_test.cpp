@@ -74,11 +74,6 @@ TEST_F(RiverTest, NoKeyAndTheRiverReachesTheRaftSoon) {
                                    "`cyan` (`bright cyan`" + std::to_string(feet) + "`cyan` feet).");
 }
 
-TEST_F(RiverTest, QAtTheStartPromptPlaysNothing) {
-  EXPECT_FALSE(play_game(EVENT_RIVER_RAPIDS, [] { return std::string("q"); }).record);
-  EXPECT_EQ(sent_text().find("You hit the river bank"), std::string::npos);
-}
-
 TEST_F(RiverTest, FourPressedFiveTimesMovesTheRaftFiveColumns) {
   // The caller first sees line 2 (line 1 waits at the moment the start key came). Typed while line 2
   // waits, read by line 3 after it is drawn: line 4 shows it.

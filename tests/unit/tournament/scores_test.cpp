@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <ostream>
 
 #include "door/link.h"
@@ -104,19 +107,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreUpdate, ::testing::ValuesIn(kUpdates),
                          [](const ::testing::TestParamInfo<UpdateCase>& info) { return info.param.name; });
 
 TEST(PlaceScore, ThePlayerKeepsOneEntry) {
-  // Every score of every player, in a shuffled order: each player's best stays, once.
+  // Every score of every player, in a shuffled order: after every placement the table runs from best to
+  // worst, holds each player once, and a player it holds stands there with their best score so far.
   EventTable table;
+  std::map<int16_t, int16_t> best;
   for (int round = 0; round < 50; ++round) {
     for (int16_t account = 0; account < 15; ++account) {
+      auto score = static_cast<int16_t>((round * 37 + account * 11) % 200 + 1);
+      best[account] = std::max(best[account], score);
       EventTable placed;
-      PlaceScore(table, account, static_cast<int16_t>((round * 37 + account * 11) % 200 + 1), placed);
+      PlaceScore(table, account, score, placed);
       table = placed;
-    }
-  }
-  for (int i = 0; i < 10; ++i) {
-    for (int j = i + 1; j < 10; ++j) {
-      EXPECT_NE(table.entry[i].account, table.entry[j].account);
-      EXPECT_GE(table.entry[i].score, table.entry[j].score);
+      std::set<int16_t> held;
+      for (int i = 0; i < 10; ++i) {
+        const EventEntry& e = table.entry[i];
+        if (i > 0) {
+          EXPECT_GE(table.entry[i - 1].score, e.score) << "round " << round << ", place " << i;
+        }
+        if (e.account < 0) continue;
+        EXPECT_TRUE(held.insert(e.account).second) << "account " << e.account << " twice, round " << round;
+        EXPECT_EQ(e.score, best[e.account]) << "account " << e.account << ", round " << round;
+      }
+      ASSERT_FALSE(HasFailure());
     }
   }
 }

@@ -204,13 +204,13 @@ TEST_F(WallTest, TheClimberKeepsToColumns35To43) {
   EXPECT_EQ(*thing_columns.rbegin(), 44);
 }
 
-// The rocks fall a row every 20 frames at first, every 10 at 300 points and every 5 from 450 on: the
-// caller climbs to the score, then only keeps out of the way and counts the frames between falls.
+// The rocks fall a row every 20 frames at first, every 10 at 300 points and every 5 from 450 on (never
+// faster, however high the score): the caller climbs to the score, then only keeps out of the way and counts the frames between falls.
 TEST_F(WallTest, RocksFallFasterAsTheScoreGrows) {
   struct Case {
     int score, frames_between_falls;
   };
-  for (Case c : {Case{0, 20}, Case{150, 15}, Case{300, 10}, Case{450, 5}}) {
+  for (Case c : {Case{0, 20}, Case{150, 15}, Case{300, 10}, Case{450, 5}, Case{540, 5}}) {
     std::vector<int> intervals;
     bool measured = some_seed([&] {
       CarefulClimber careful{.until = c.score};
@@ -276,10 +276,6 @@ TEST_F(WallTest, TheClimbStartsWithTheClimberInSight) {
   }
 }
 
-TEST_F(WallTest, QAtTheStartPromptPlaysNothing) {
-  EXPECT_FALSE(play_game(EVENT_WALL_SCALING, [] { return std::string("q"); }).record);
-}
-
 // With nothing in the way the climb lasts its 60 seconds: no message, just the total.
 TEST_F(WallTest, TimeRunsOutAfterSixtySeconds) {
   bool lasted = some_seed([&] {
@@ -291,7 +287,7 @@ TEST_F(WallTest, TimeRunsOutAfterSixtySeconds) {
     if (!box.empty()) return false;
     EXPECT_TRUE(result.record);
     EXPECT_GE(clock.monotonic_ms() - started, 59'000);
-    EXPECT_LE(clock.monotonic_ms() - started, 61'000);
+    EXPECT_LE(clock.monotonic_ms() - started, 60'100);
     return true;
   });
   EXPECT_TRUE(lasted);
