@@ -58,7 +58,7 @@ export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 
 phase "build (gcc)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARNAIR_WERROR=ON -DQARNAIR_TESTS=ON \
-      -DCMAKE_CXX_COMPILER=g++ >/dev/null
+      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build-test -j "$jobs"
 
 # The sanitizer build goes on beside the gcc build's tests, which mostly wait on the programs they drive:
@@ -66,7 +66,7 @@ cmake --build build-test -j "$jobs"
 # Its output is shown when it fails.
 phase "sanitizer build (clang, address + undefined, with the fuzz harnesses), beside the tests that follow"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 setsid --wait cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
 asan_build=$!
 

@@ -251,7 +251,7 @@ TEST_F(ConfigFileTest, CallbackGetsEveryLineUpperCased) {
                                              "THISKEYWORDISMUCHLONGERTHANTHIRT=x"}));
 }
 
-TEST(KitKeywords, AllFiftyAreKnownInAnyCase) {
+TEST(KitKeywords, AllFiftyOneAreKnownInAnyCase) {
   const char* names[] = {
       "Node", "BBSDir", "DoorDir", "LogFileName", "DisableLogging", "SundayPagingHours", "MondayPagingHours",
       "TuesdayPagingHours", "WednesdayPagingHours", "ThursdayPagingHours", "FridayPagingHours",
@@ -262,10 +262,10 @@ TEST(KitKeywords, AllFiftyAreKnownInAnyCase) {
       "PortAddress", "PortIRQ", "ReceiveBuffer", "TransmitBuffer", "PagePromptColour", "LocalMode",
       "PopupMenuTitleColour", "PopupMenuBorderColour", "PopupMenuTextColour", "PopupMenuKeyColour",
       "PopupMenuHighlightColour", "PopupMenuHighKeyColour", "NoFIFO", "FIFOTriggerSize", "DisableDTR",
-      "NoDTRDisable", "RowShifts"};
-  ASSERT_EQ(std::size(names), 50u);
-  EXPECT_EQ(door::kit_keyword_count(), 50);
-  std::vector<bool> found(50, false);
+      "NoDTRDisable", "RowShifts", "Margins"};
+  ASSERT_EQ(std::size(names), 51u);
+  EXPECT_EQ(door::kit_keyword_count(), 51);
+  std::vector<bool> found(51, false);
   for (const char* name : names) {
     std::string shouted(name);
     for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
