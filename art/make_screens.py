@@ -20,7 +20,7 @@ from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY, DGREY, 
                     LCYAN, LRED, LMAGENTA, YELLOW, WHITE, LAST_COLUMN, Canvas, attr, plain, plain_box)
 from blocks import (block_banner, over, GRASS, NIGHT_TO_DAY, WOOD, EARTH, block_text, block_width, pavilion, picture, pixel_cell,
                     ramp)
-from pieces import (TITLE, wrap, banner, grass, ground_signs, knight_facing_left,
+from pieces import (TITLE, wrap, banner, grass, ground_signs, ground_tufts, knight_facing_left,
                     knight_facing_right, pennants, plain_page, race_horse, range_target)
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -733,7 +733,7 @@ def the_lists(c):
     knight_facing_left(c, 7, 60)
     c.put(5, 75, '►', attr(LRED))
     c.put(6, 75, '│', attr(GREY))
-    ground_signs(c, 10, 1, 79)
+    ground_tufts(c, 10, 1, 79)
     # The block the far view copies to both ends of the horizon: a little tree.
     c.put(11, 1, '▄▄', attr(GREEN))
     c.put(12, 1, '██', attr(GREEN))

@@ -41,6 +41,17 @@ def ground_signs(c, row, left, right):
             c.put(row, column, '^', [attr(GREEN), attr(LGREEN), attr(BROWN)][pick])
 
 
+def ground_tufts(c, row, left, right):
+    """The same ground drawn in tufts: runs of one colour between bare patches, so a strip scrolled
+    sideways changes few cells until the game's own signs come in."""
+    column = left
+    while column <= right:
+        run = c.random.randint(3, 7)
+        colour = c.random.choice([attr(GREEN), attr(LGREEN), attr(BROWN)])
+        c.put(row, column, '^' * min(run, right - column + 1), colour)
+        column += run + c.random.randint(1, 3)
+
+
 def knight_facing_right(c, row, column, shield=attr(LBLUE, BROWN)):
     """The caller's rider: 14 columns by 3 rows, legs at block columns 1-2 and 7-8 of the last row. The
     horse wears a blue cloth, lit from the left."""
