@@ -154,6 +154,7 @@ def test_a_hang_up_ends_the_watch_with_a_word(world, run_program):
     player.child.kill(signal.SIGHUP)  # the caller's line drops
     assert player.wait_exit() == CARRIER_LOST
     watcher.answer_incoming(GONE)  # the player's departure reaches the watcher meanwhile
+    watcher.settle()  # the box waits for its key only once it is drawn whole
     watcher.send(" ")
     watcher.expect_text(LIST_HEADING)
     watcher.expect_text(NOBODY)
