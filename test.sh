@@ -2,23 +2,59 @@
 # Installs what the tests need, builds, and runs every test: each layer's unit tests in one process in
 # shuffled order and the layer check (ctest), the end-to-end tests (pytest, in parallel), and, under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the unit tests again, each fuzz harness over its seed
-# corpus and the end-to-end tests once more. Prints its time at the end.
+# corpus and the end-to-end tests. Each end-to-end test runs once: against the sanitizer build, but for those
+# that need the optimised build (the package, marked `optimised`), which run against the gcc build. Prints each step's time, the ten slowest end-to-end tests and the whole
+# run's time at the end.
 # Builds in build-test/ and build-asan/; build/ is the demo's and the benchmarks'.
+#   ./test.sh [-j N]    N processes at once for the builds and the tests (every processor by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case $1 in
+    -j) jobs=${2:-}; shift 2 || shift ;;
+    -j*) jobs=${1#-j}; shift ;;
+    *) echo "usage: ./test.sh [-j N]" >&2; exit 2 ;;
+  esac
+done
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "usage: ./test.sh [-j N] (N a whole number from 1)" >&2; exit 2; fi
+
 started=$SECONDS
-# Each step says when it began, in minutes and seconds from the start.
+# Each step says when it began, in minutes and seconds from the start, and is timed for the summary.
+steps=()
+step_started=
+step_name=
+close_step() {
+  [ -n "$step_name" ] && steps+=("$((SECONDS - step_started))|$step_name")
+  step_name=
+}
 phase() {
+  close_step
   local at=$((SECONDS - started))
   printf '== %s [%d:%02d]\n' "$1" $((at / 60)) $((at % 60))
+  step_name=$1
+  step_started=$SECONDS
 }
+# pytest writes each run's times here; the summary reads the ten slowest of them all.
+timings=build-test/e2e-times
+rm -rf "$timings"
+mkdir -p "$timings"
 asan_build=
 report_time() {
   local status=$? took=$((SECONDS - started))
+  close_step
   # A step that failed leaves no sanitizer build running behind it (its own session: the build and
   # every compiler it started).
   [ -z "$asan_build" ] || kill -- -"$asan_build" 2>/dev/null || true
+  if [ ${#steps[@]} -gt 0 ]; then
+    echo "== steps"
+    local line
+    for line in "${steps[@]}"; do
+      printf '   %3d:%02d  %s\n' $((${line%%|*} / 60)) $((${line%%|*} % 60)) "${line#*|}"
+    done
+  fi
+  /usr/bin/python3 tests/e2e/slowest.py 10 "$timings"/*.xml 2>/dev/null || true
   local verdict="passed"
   [ "$status" -eq 0 ] || verdict="FAILED"
   printf '== test.sh %s in %d min %02d s (%d processors, load %s)\n' "$verdict" $((took / 60)) $((took % 60)) \
@@ -49,8 +85,6 @@ if [ ${#need[@]} -gt 0 ]; then
   command -v update-inetd >/dev/null && update-inetd --disable telnet 2>/dev/null || true
 fi
 
-jobs=$(nproc)
-
 # Each layer's test program runs its tests in a few processes, each its share in one go, in an order
 # drawn from the seed, which finds a test that leaves state behind for one after it.
 seed=${QARNAIR_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
@@ -73,8 +107,9 @@ asan_build=$!
 phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-phase "end-to-end tests"
-QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup tests/e2e
+phase "end-to-end tests that need the optimised build (the package)"
+QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup -m optimised \
+  --junitxml="$timings/gcc.xml" -o junit_family=xunit1 -o junit_suite_name=gcc tests/e2e
 
 phase "waiting for the sanitizer build"
 if ! wait "$asan_build"; then
@@ -89,6 +124,7 @@ phase "unit tests and the fuzz harnesses' corpora under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex 'unit|fuzz'
 
-phase "end-to-end tests against the sanitizer build"
+phase "end-to-end tests against the sanitizer build, in full"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QARNAIR_BUILD="$PWD/build-asan" \
-  /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup tests/e2e
+  /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup -m "not optimised" --junitxml="$timings/asan.xml" \
+  -o junit_family=xunit1 -o junit_suite_name=asan tests/e2e
