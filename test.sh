@@ -40,13 +40,13 @@ phase() {
 timings=build-test/e2e-times
 rm -rf "$timings"
 mkdir -p "$timings"
-asan_build=
+background=
 report_time() {
   local status=$? took=$((SECONDS - started))
   close_step
-  # A step that failed leaves no sanitizer build running behind it (its own session: the build and
-  # every compiler it started).
-  [ -z "$asan_build" ] || kill -- -"$asan_build" 2>/dev/null || true
+  # A step that failed leaves no sanitizer build or test run behind it (its own session: the build and
+  # every compiler it started, or ctest and its tests).
+  [ -z "$background" ] || kill -- -"$background" 2>/dev/null || true
   if [ ${#steps[@]} -gt 0 ]; then
     echo "== steps"
     local line
@@ -102,7 +102,7 @@ phase "sanitizer build (clang, address + undefined, with the fuzz harnesses), be
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
       -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 setsid --wait cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
-asan_build=$!
+background=$!
 
 phase "unit tests, shuffled with seed $seed (QARNAIR_TEST_SEED=$seed ./test.sh repeats the order)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
@@ -112,19 +112,27 @@ QARNAIR_BUILD="$PWD/build-test" /usr/bin/python3 -m pytest -q -n "$jobs" --dist 
   --junitxml="$timings/gcc.xml" -o junit_family=xunit1 -o junit_suite_name=gcc tests/e2e
 
 phase "waiting for the sanitizer build"
-if ! wait "$asan_build"; then
-  asan_build=
+if ! wait "$background"; then
+  background=
   cat build-asan/build.log
   echo "the sanitizer build failed (above; build-asan/build.log)" >&2
   exit 1
 fi
-asan_build=
+background=
 
-phase "unit tests and the fuzz harnesses' corpora under the sanitizers"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex 'unit|fuzz'
-
-phase "end-to-end tests against the sanitizer build, in full"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QARNAIR_BUILD="$PWD/build-asan" \
-  /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup -m "not optimised" --junitxml="$timings/asan.xml" \
-  -o junit_family=xunit1 -o junit_suite_name=asan tests/e2e
+# The unit tests and fuzz corpora are mostly work for the processors, the end-to-end tests mostly waiting
+# on the programs they drive: the two go on side by side, the first's output shown at its end.
+phase "under the sanitizers: the unit tests and the fuzz harnesses' corpora, beside the end-to-end tests (all but the package's)"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+setsid --wait ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-regex 'unit|fuzz' \
+  >build-asan/unit.log 2>&1 &
+background=$!
+e2e_status=0
+QARNAIR_BUILD="$PWD/build-asan" /usr/bin/python3 -m pytest -q -n "$jobs" --dist loadgroup -m "not optimised" \
+  --junitxml="$timings/asan.xml" -o junit_family=xunit1 -o junit_suite_name=asan tests/e2e || e2e_status=$?
+unit_status=0
+wait "$background" || unit_status=$?
+background=
+echo "-- the unit tests and fuzz corpora under the sanitizers (build-asan/unit.log):"
+if [ "$unit_status" -ne 0 ]; then cat build-asan/unit.log; else tail -n 3 build-asan/unit.log; fi
+[ "$unit_status" -eq 0 ] && [ "$e2e_status" -eq 0 ]
