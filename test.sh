@@ -100,7 +100,7 @@ cmake --build build-test -j "$jobs"
 # Its output is shown when it fails.
 phase "sanitizer build (clang, address + undefined, with the fuzz harnesses), beside the tests that follow"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNAIR_WERROR=ON -DQARNAIR_SANITIZE=ON \
-      -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DQARNAIR_TESTS=ON -DQARNAIR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 setsid --wait cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
 background=$!
 
