@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Starts a local visit to the tournament on node 1, in this terminal. Builds what is missing and makes
 # the demo world in ./demo on first use; every start hands the demo caller over afresh.
+#   ./demo.sh [-j N]    builds with N processes at once (every processor by default)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case $1 in
+    -j) jobs=${2:-}; shift 2 || shift ;;
+    -j*) jobs=${1#-j}; shift ;;
+    *) echo "usage: ./demo.sh [-j N]" >&2; exit 2 ;;
+  esac
+done
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "usage: ./demo.sh [-j N] (N a whole number from 1)" >&2; exit 2; fi
 
 # The packages the build needs are the "build" lines of packages.txt, the list ./test.sh installs from.
 mapfile -t wanted < <(awk '!/^#/ && $2 == "build" { print $1 }' packages.txt)
@@ -30,7 +41,7 @@ if [ ! -f build/CMakeCache.txt ]; then
   fi
 fi
 # Only what the demo runs: the program, its screens and the world maker (the tests are ./test.sh's).
-if ! cmake --build build --parallel "$(nproc)" --target qarnair screens mkdemo; then
+if ! cmake --build build --parallel "$jobs" --target qarnair screens mkdemo; then
   echo "The build failed (see above); the demo needs build/qarnair and build/tools/mkdemo." >&2
   exit 1
 fi

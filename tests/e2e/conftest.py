@@ -12,6 +12,7 @@ Everything the program writes is fed into a BbsScreen (tests/e2e/bbs_terminal.py
 """
 import os
 import pathlib
+import random
 import time
 
 import pexpect
@@ -23,6 +24,17 @@ from caller import process_state
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 # The tree ./test.sh builds, unless QARNAIR_BUILD names another.
 BUILD = pathlib.Path(os.environ.get("QARNAIR_BUILD", ROOT / "build-test"))
+
+# A seeded sequence split into tests that run in parallel draws from one seed in every worker: drawn once
+# here, in the process that starts the workers, which inherit it.
+for seed_name in ("QARNAIR_HANGUP_SEED",):
+    os.environ.setdefault(seed_name, str(random.randrange(1, 100000)))
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "optimised: needs the optimised build (./test.sh runs it against the gcc "
+                                       "build and the rest against the sanitizer build)")
+
 
 ROWS, COLUMNS = 25, 80
 # How long a test waits for what the program should show before it fails. Only a fault takes this long:

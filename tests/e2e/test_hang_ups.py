@@ -8,7 +8,8 @@ saved before a score's entry began), no spell bonus left in the record, nothing 
 anybody else changed, the record and INFO.1 written back, the node free.
 
 The trials are drawn from a seed (printed; QARNAIR_HANGUP_SEED=N repeats them); QARNAIR_HANGUP_TRIALS sets
-their number (200) and QARNAIR_HANGUP_PARALLEL how many run at once (6)."""
+their number (200) and QARNAIR_HANGUP_PARALLEL how many of a shard run at once (6). The one seeded sequence
+is dealt out to SHARDS tests, each trial to one, so that parallel workers share them out."""
 import concurrent.futures
 import fcntl
 import os
@@ -18,6 +19,8 @@ import struct
 import time
 from collections import Counter
 
+import pytest
+
 from caller import Caller
 from test_demo import make_demo
 from world import RECORD_SIZE, hold_file, read_record
@@ -25,6 +28,7 @@ from world import RECORD_SIZE, hold_file, read_record
 TRIALS = int(os.environ.get("QARNAIR_HANGUP_TRIALS", "200"))
 SEED = int(os.environ.get("QARNAIR_HANGUP_SEED") or random.randrange(1, 100000))
 PARALLEL = int(os.environ.get("QARNAIR_HANGUP_PARALLEL", "6"))
+SHARDS = 10
 
 MAIN_MENU = "What do you do?"
 COURTYARD = ")uit for the day"
@@ -236,7 +240,8 @@ def run_trial(trial, qarnair_bin, root):
     return (name, how, reached, problems)
 
 
-def test_hang_ups_at_random_moments_lose_nothing(tmp_path, qarnair_bin):
+def seeded_trials():
+    """The whole sequence of trials the seed draws, the same in every worker."""
     rng = random.Random(SEED)
     trials = []
     for index in range(TRIALS):
@@ -244,10 +249,16 @@ def test_hang_ups_at_random_moments_lose_nothing(tmp_path, qarnair_bin):
         # A few fall during the start, before the main menu; the rest anywhere in the scenario.
         cut = -1 if rng.random() < 0.05 else rng.randrange(len(SCENARIOS[name]) + 1)
         trials.append((index, name, rng.choice(HOW), cut, rng.uniform(0.0, 1.2)))
+    return trials
+
+
+@pytest.mark.parametrize("shard", range(SHARDS))
+def test_hang_ups_at_random_moments_lose_nothing(tmp_path, qarnair_bin, shard):
+    trials = seeded_trials()[shard::SHARDS]
     with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
         results = list(pool.map(lambda trial: run_trial(trial, qarnair_bin, tmp_path), trials))
     failed = [(trial, result) for trial, result in zip(trials, results) if result[3]]
-    print(f"\nhang-up trials: {len(trials)} (seed {SEED}), failed {len(failed)}; "
+    print(f"\nhang-up trials: {len(trials)} of {TRIALS}, shard {shard + 1} of {SHARDS} (seed {SEED}), failed {len(failed)}; "
           f"by scenario {dict(Counter(r[0] for r in results))}; by hang-up {dict(Counter(r[1] for r in results))}; "
           f"during the start {sum(1 for r in results if r[2] == 'start')}, at the main menu "
           f"{sum(1 for r in results if r[2] == 'main menu')}, later {sum(1 for r in results if r[2] not in ('start', 'main menu'))}")

@@ -22,8 +22,9 @@ def project_version():
     return re.search(r"project\(qarnair VERSION ([0-9.]+)", text).group(1)
 
 
-# One worker makes the package for both tests when they run in parallel (pytest -n N --dist loadgroup).
-pytestmark = pytest.mark.xdist_group("package")
+# One worker makes the package for both tests when they run in parallel (pytest -n N --dist loadgroup); the
+# package is the optimised build's, the one a sysop installs.
+pytestmark = [pytest.mark.xdist_group("package"), pytest.mark.optimised]
 
 
 @pytest.fixture(scope="module")
