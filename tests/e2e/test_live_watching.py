@@ -154,9 +154,15 @@ def test_a_hang_up_ends_the_watch_with_a_word(world, run_program):
     player.child.kill(signal.SIGHUP)  # the caller's line drops
     assert player.wait_exit() == CARRIER_LOST
     watcher.answer_incoming(GONE)  # the player's departure reaches the watcher meanwhile
-    watcher.settle()  # the box waits for its key only once it is drawn whole
-    watcher.send(" ")
-    watcher.expect_text(LIST_HEADING)
+    # The departure's window may still come behind the box and take the key typed for it (a key wait
+    # shows the actions waiting before it returns a key): the box is answered until it has gone.
+    deadline = time.monotonic() + PATIENCE
+    while LIST_HEADING not in watcher.screen_text():
+        assert time.monotonic() < deadline, watcher.dump()
+        watcher.settle()
+        if LIST_HEADING not in watcher.screen_text():
+            watcher.send(" ")
+        watcher.pump(0.05)
     watcher.expect_text(NOBODY)
     watcher.send(" ")
     watcher.expect_text(MAIN_MENU)
