@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "sdk/core/format.h"
 #include "sdk/core/log_line.h"
 #include "sdk/core/module.h"
+#include "sdk/files/checksum.h"
 #include "sdk/files/record_io.h"
 #include "sdk/files/whole_file.h"
 #include "tournament/events/event_list.h"
@@ -45,27 +45,10 @@ constexpr uint8_t kFlagAvatar = 0x02;
 constexpr uint8_t kFlagRip = 0x04;
 constexpr uint8_t kFlagsKnown = kFlagAnsi | kFlagAvatar | kFlagRip;
 
-constexpr std::array<uint32_t, 256> crc_table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = crc_table();
-
-uint32_t crc32(const unsigned char* bytes, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 bool checksum_matches(const unsigned char* at, size_t size) {
   uint32_t checksum = 0;
   FieldReader(at + size).number(checksum);
-  return checksum == crc32(at, size);
+  return checksum == Crc32(at, size);
 }
 
 uint8_t terminal_flags(TerminalKind kind) {
@@ -284,7 +267,7 @@ std::string EncodeReplay(const KeptReplay& replay) {
   writer.number(game.seed);
   writer.number(static_cast<uint32_t>(body.size()));
   std::memcpy(at + kHeaderBytes, body.data(), body.size());
-  FieldWriter(at + kHeaderBytes + body.size()).number(crc32(at, kHeaderBytes + body.size()));
+  FieldWriter(at + kHeaderBytes + body.size()).number(Crc32(at, kHeaderBytes + body.size()));
   return bytes;
 }
 
